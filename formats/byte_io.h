@@ -1,0 +1,105 @@
+// ByteReader and ByteWriter: buffered, checked byte streams over std::FILE*; every failure
+// is a fatal I/O error at the offset where the failing operation started.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "formats/fatal.h"
+
+namespace menu {
+
+inline constexpr std::size_t kBufferSize = 64 * 1024;
+
+class ByteReader {
+ public:
+  // Takes over an open stream; the stream's own buffering is turned off.
+  explicit ByteReader(std::FILE* file);
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+
+  // True when the read position has reached the end of the file.
+  bool at_end() { return pos_ == end_ && !refill(); }
+
+  // The next byte, or -1 at the end of the file.
+  int peek() { return pos_ != end_ || refill() ? buf_[pos_] : -1; }
+  int get() { return pos_ != end_ || refill() ? buf_[pos_++] : -1; }
+
+  // The bytes buffered from the read position on; empty only at the end of the file.
+  std::basic_string_view<std::uint8_t> available() {
+    if (pos_ == end_) {
+      refill();
+    }
+    return {buf_.data() + pos_, end_ - pos_};
+  }
+  void skip(std::size_t n) { pos_ += n; }
+
+  // Reads up to n bytes; fewer only at the end of the file.
+  std::size_t read(std::uint8_t* dst, std::size_t n);
+
+  std::uint64_t offset() const { return base_ + pos_; }
+
+  // Checked close; the reader is unusable afterwards.
+  void close();
+
+ private:
+  bool refill();
+
+  std::FILE* file_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::uint64_t base_ = 0;  // file offset of buf_[0]
+  std::array<std::uint8_t, kBufferSize> buf_;
+};
+
+class ByteWriter final : public Flushable {
+ public:
+  explicit ByteWriter(std::FILE* file);
+  ~ByteWriter();
+
+  // Marks the start of a record or line: a failed write is reported at the start of the unit
+  // that holds the first byte the file did not take.
+  void begin_unit();
+
+  void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+  void write(const void* data, std::size_t n);
+  void put(char c) {
+    if (pos_ == buf_.size()) {
+      flush();
+    }
+    buf_[pos_++] = static_cast<std::uint8_t>(c);
+  }
+
+  // Pushes the buffer to the file; a failure is fatal.
+  void flush();
+
+  // Checked flush and close; the writer is unusable afterwards.
+  void close();
+
+  std::uint64_t offset() const { return base_ + pos_; }
+
+  void flush_for_exit() override;
+
+ private:
+  // Writes the buffer out; on failure returns the offset of the unit that failed and sets
+  // error_ to the error number.
+  bool drain();
+  std::uint64_t failed_unit(std::size_t first_unstored) const;
+
+  std::FILE* file_;
+  std::size_t pos_ = 0;
+  std::uint64_t base_ = 0;              // file offset of buf_[0]
+  std::uint64_t carried_unit_ = 0;      // start of the unit in progress when buf_ begins
+  std::size_t marks_ = 0;               // unit starts recorded in mark_
+  int error_ = 0;
+  std::uint64_t error_offset_ = 0;
+  std::array<std::uint8_t, kBufferSize> buf_;
+  // A unit is at least two bytes (a line end) unless it is the last, so half the buffer size
+  // bounds the number of unit starts in it.
+  std::array<std::uint16_t, kBufferSize / 2 + 1> mark_;
+};
+
+}  // namespace menu

@@ -1,0 +1,71 @@
+// Fatal I/O errors: the line, the exit status, and the last flush of every open writer.
+#include "formats/fatal.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace menu {
+namespace {
+
+std::array<Flushable*, 8> open_writers{};
+
+}  // namespace
+
+Flushable::Flushable() {
+  for (Flushable*& slot : open_writers) {
+    if (slot == nullptr) {
+      slot = this;
+      return;
+    }
+  }
+}
+
+Flushable::~Flushable() {
+  for (Flushable*& slot : open_writers) {
+    if (slot == this) {
+      slot = nullptr;
+    }
+  }
+}
+
+std::string fatal_line(int number, std::uint64_t offset) {
+  const auto location = static_cast<std::uint32_t>(offset);
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", number % 1000,
+                static_cast<unsigned>(location >> 16), static_cast<unsigned>(location & 0xFFFF));
+  return line;
+}
+
+void fatal_io_error(int number, std::uint64_t offset) {
+  for (Flushable* writer : open_writers) {
+    if (writer != nullptr) {
+      writer->flush_for_exit();
+    }
+  }
+  // stdout may be the very thing that failed: nothing here is checked any more.
+  const std::string line = fatal_line(number, offset);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  std::_Exit(number);
+}
+
+int write_error_number(int system_error) {
+  switch (system_error) {
+    case 0:
+    case ENOSPC:
+    case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return kShortWrite;
+    default:
+      return system_error;
+  }
+}
+
+int system_error_number(int system_error) { return system_error != 0 ? system_error : 1; }
+
+}  // namespace menu

@@ -1,0 +1,40 @@
+// The one way out once a program's files are open: the fatal I/O error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace menu {
+
+// Error numbers of the programs' own operations; other failures carry the system's errno.
+inline constexpr int kShortRead = 100;      // a record read came up short
+inline constexpr int kShortWrite = 101;     // a write did not store everything
+inline constexpr int kBadFunction = 106;    // the joiner's function number is not a number
+
+// Prints "Runtime error NNN at HHHH:LLLL." and exits with `number` as the status. Buffered
+// output of every open writer is pushed to its file first; no file is closed.
+[[noreturn]] void fatal_io_error(int number, std::uint64_t offset);
+
+// The error number of a failed write or close: lack of room is 101, as is a write that
+// stored less than it was given without the system naming a reason.
+int write_error_number(int system_error);
+
+// The error number of a failed read, or of a failed open for the exit status: never 0.
+int system_error_number(int system_error);
+
+// "Runtime error 101 at 0000:01D0." for number 101 at offset 464.
+std::string fatal_line(int number, std::uint64_t offset);
+
+// Writers whose buffers a fatal stop must push out. At most a handful are open at a time.
+class Flushable {
+ public:
+  virtual void flush_for_exit() = 0;
+
+ protected:
+  Flushable();
+  ~Flushable();
+  Flushable(const Flushable&) = delete;
+  Flushable& operator=(const Flushable&) = delete;
+};
+
+}  // namespace menu

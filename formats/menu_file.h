@@ -1,0 +1,48 @@
+// Menu files: a plain sequence of 464-byte records, appended and read one at a time.
+#pragma once
+
+#include <cstdio>
+
+#include "formats/byte_io.h"
+#include "formats/menu_record.h"
+
+namespace menu {
+
+class MenuWriter {
+ public:
+  explicit MenuWriter(std::FILE* file) : bytes_(file) {}
+
+  void append(const MenuRecord& record) {
+    std::uint8_t bytes[kRecordSize];
+    encode(record, bytes);
+    bytes_.begin_unit();
+    bytes_.write(bytes, kRecordSize);
+  }
+  void close() { bytes_.close(); }
+
+ private:
+  ByteWriter bytes_;
+};
+
+class MenuReader {
+ public:
+  explicit MenuReader(std::FILE* file) : bytes_(file) {}
+
+  bool at_end() { return bytes_.at_end(); }
+
+  // A short record read is fatal (100), reported at the record's offset.
+  MenuRecord read() {
+    const std::uint64_t start = bytes_.offset();
+    std::uint8_t bytes[kRecordSize];
+    if (bytes_.read(bytes, kRecordSize) != kRecordSize) {
+      fatal_io_error(kShortRead, start);
+    }
+    return decode(bytes);
+  }
+  void close() { bytes_.close(); }
+
+ private:
+  ByteReader bytes_;
+};
+
+}  // namespace menu

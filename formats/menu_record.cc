@@ -1,0 +1,91 @@
+// Encoding and decoding of MenuRecord to and from its 464 bytes.
+#include "formats/menu_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/little_endian.h"
+
+namespace menu {
+namespace {
+
+template <std::size_t N>
+void put_string(std::uint8_t* p, const BoundedString<N>& s) {
+  p[0] = static_cast<std::uint8_t>(s.size());
+  std::memcpy(p + 1, s.view().data(), s.size());
+}
+
+template <std::size_t N>
+void get_string(const std::uint8_t* p, BoundedString<N>& s) {
+  const std::size_t size = std::min<std::size_t>(p[0], N);
+  s.assign({reinterpret_cast<const char*>(p + 1), size});
+}
+
+}  // namespace
+
+void encode(const MenuRecord& r, std::uint8_t* bytes) {
+  std::memset(bytes, 0, kRecordSize);
+  bytes[offset::function] = r.function;
+  put_le16(bytes + offset::SEC, r.SEC);
+  put_le16(bytes + offset::MSC, r.MSC);
+  std::copy(r.NF.begin(), r.NF.end(), bytes + offset::NF);
+  std::copy(r.FL.begin(), r.FL.end(), bytes + offset::FL);
+  put_le16(bytes + offset::TLF, r.TLF);
+  put_le16(bytes + offset::TUS, r.TUS);
+  bytes[offset::AGE] = r.AGE;
+  bytes[offset::TER] = r.TER;
+  put_le32(bytes + offset::SPE, r.SPE);
+  put_le32(bytes + offset::MSP, r.MSP);
+  put_le32(bytes + offset::CRE, r.CRE);
+  put_le32(bytes + offset::COS, r.COS);
+  put_le32(bytes + offset::MNC, r.MNC);
+  std::copy(r.N.begin(), r.N.end(), bytes + offset::N);
+  std::copy(r.G.begin(), r.G.end(), bytes + offset::G);
+  for (std::size_t i = 0; i < r.ST.size(); ++i) {
+    put_le16(bytes + offset::ST + 2 * i, r.ST[i]);
+  }
+  for (std::size_t i = 0; i < r.ET.size(); ++i) {
+    put_le16(bytes + offset::ET + 2 * i, r.ET[i]);
+  }
+  put_string(bytes + offset::text, r.text);
+  put_string(bytes + offset::HOT, r.HOT);
+  put_string(bytes + offset::MIS, r.MIS);
+  bytes[offset::FGC] = r.FGC;
+  bytes[offset::BGC] = r.BGC;
+  std::copy(r.reserved.begin(), r.reserved.end(), bytes + offset::reserved);
+}
+
+MenuRecord decode(const std::uint8_t* bytes) {
+  MenuRecord r;
+  r.function = bytes[offset::function];
+  r.SEC = get_le16(bytes + offset::SEC);
+  r.MSC = get_le16(bytes + offset::MSC);
+  std::copy_n(bytes + offset::NF, r.NF.size(), r.NF.begin());
+  std::copy_n(bytes + offset::FL, r.FL.size(), r.FL.begin());
+  r.TLF = get_le16(bytes + offset::TLF);
+  r.TUS = get_le16(bytes + offset::TUS);
+  r.AGE = bytes[offset::AGE];
+  r.TER = bytes[offset::TER];
+  r.SPE = get_le32(bytes + offset::SPE);
+  r.MSP = get_le32(bytes + offset::MSP);
+  r.CRE = get_le32(bytes + offset::CRE);
+  r.COS = get_le32(bytes + offset::COS);
+  r.MNC = get_le32(bytes + offset::MNC);
+  std::copy_n(bytes + offset::N, r.N.size(), r.N.begin());
+  std::copy_n(bytes + offset::G, r.G.size(), r.G.begin());
+  for (std::size_t i = 0; i < r.ST.size(); ++i) {
+    r.ST[i] = get_le16(bytes + offset::ST + 2 * i);
+  }
+  for (std::size_t i = 0; i < r.ET.size(); ++i) {
+    r.ET[i] = get_le16(bytes + offset::ET + 2 * i);
+  }
+  get_string(bytes + offset::text, r.text);
+  get_string(bytes + offset::HOT, r.HOT);
+  get_string(bytes + offset::MIS, r.MIS);
+  r.FGC = bytes[offset::FGC];
+  r.BGC = bytes[offset::BGC];
+  std::copy_n(bytes + offset::reserved, r.reserved.size(), r.reserved.begin());
+  return r;
+}
+
+}  // namespace menu

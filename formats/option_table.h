@@ -1,0 +1,104 @@
+// The option table: every option of a command-file entry line, in the order the splitter
+// writes them, with the record field each one stores and the value at which it is left out.
+// The joiner's entry line reader and the splitter's entry line writer both work from it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "formats/little_endian.h"
+#include "formats/menu_record.h"
+
+namespace menu {
+
+enum class OptionKind : std::uint8_t {
+  kScalar,         // "SEC": the whole three-letter name
+  kDigitIndexed,   // "NF": two letters and the index digit, NF1..NF4
+  kNumberIndexed,  // "N": one letter and an index number, N1..N32
+  kHot,            // "HOT": one character; only when `function` is not 0
+  kMis,            // "MIS": the rest of the line; only when `function` is not 0
+};
+
+// FGC is written in every entry line: leaving out FGC 0 would bring it back as 7.
+inline constexpr std::int32_t kAlwaysWritten = -1;  // no byte field holds it
+
+struct Option {
+  std::string_view name;
+  OptionKind kind;
+  std::uint8_t count;      // elements; 1 for a scalar
+  std::int32_t left_out;   // the splitter writes no token while the field holds this
+  bool low_nibble;         // written as its low four bits (the colours)
+  // Element i (0-based) as the splitter writes it: bytes and words unsigned, longs signed.
+  std::int32_t (*get)(const MenuRecord&, std::size_t i);
+  // Stores the low 8, 16 or 32 bits of a value, as the field's type takes them.
+  void (*set)(MenuRecord&, std::size_t i, std::int32_t value);
+};
+
+// clang-format off
+inline constexpr std::array<Option, 21> kOptions = {{
+    {"SEC", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.SEC; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.SEC = low16(v); }},
+    {"MSC", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.MSC; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.MSC = low16(v); }},
+    {"NF", OptionKind::kDigitIndexed, 4, 0, false,
+     [](const MenuRecord& r, std::size_t i) -> std::int32_t { return r.NF[i]; },
+     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.NF[i] = low8(v); }},
+    {"FL", OptionKind::kDigitIndexed, 4, 0, false,
+     [](const MenuRecord& r, std::size_t i) -> std::int32_t { return r.FL[i]; },
+     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.FL[i] = low8(v); }},
+    {"TLF", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.TLF; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.TLF = low16(v); }},
+    {"TUS", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.TUS; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.TUS = low16(v); }},
+    {"AGE", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.AGE; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.AGE = low8(v); }},
+    {"TER", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.TER; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.TER = low8(v); }},
+    {"SPE", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.SPE; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.SPE = v; }},
+    {"MSP", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.MSP; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.MSP = v; }},
+    {"CRE", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.CRE; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.CRE = v; }},
+    {"COS", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.COS; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.COS = v; }},
+    {"MNC", OptionKind::kScalar, 1, 0, false,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.MNC; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.MNC = v; }},
+    {"N", OptionKind::kNumberIndexed, 32, kDefaultIndexValue, false,
+     [](const MenuRecord& r, std::size_t i) -> std::int32_t { return r.N[i]; },
+     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.N[i] = low8(v); }},
+    {"G", OptionKind::kNumberIndexed, 32, kDefaultIndexValue, false,
+     [](const MenuRecord& r, std::size_t i) -> std::int32_t { return r.G[i]; },
+     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.G[i] = low8(v); }},
+    {"ST", OptionKind::kDigitIndexed, 7, 0, false,
+     [](const MenuRecord& r, std::size_t i) -> std::int32_t { return r.ST[i]; },
+     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.ST[i] = low16(v); }},
+    {"ET", OptionKind::kDigitIndexed, 7, kDefaultEndTime, false,
+     [](const MenuRecord& r, std::size_t i) -> std::int32_t { return r.ET[i]; },
+     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.ET[i] = low16(v); }},
+    // The colours' test is on the whole byte; only the low four bits are written.
+    {"FGC", OptionKind::kScalar, 1, kAlwaysWritten, true,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.FGC; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.FGC = low8(v); }},
+    {"BGC", OptionKind::kScalar, 1, 0, true,
+     [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.BGC; },
+     [](MenuRecord& r, std::size_t, std::int32_t v) { r.BGC = low8(v); }},
+    {"HOT", OptionKind::kHot, 1, 0, false, nullptr, nullptr},
+    {"MIS", OptionKind::kMis, 1, 0, false, nullptr, nullptr},
+}};
+// clang-format on
+
+}  // namespace menu

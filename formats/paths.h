@@ -1,0 +1,13 @@
+// The base name and the three file paths formed from a program's one argument.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace menu {
+
+// Drops the extension of the last path component: everything from the first "." after the
+// last "/" or "\". A dot in a directory name stays, so no unrelated file is ever opened.
+std::string base_name(std::string_view argument);
+
+}  // namespace menu

@@ -1,0 +1,84 @@
+// The text-file rules of the display and command files: a CR ends a read line and one LF
+// right after it is skipped, a bare LF is an ordinary character, a Ctrl-Z ends the file
+// wherever it stands, and written lines end in CR LF with nothing after the last one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "formats/bounded_string.h"
+#include "formats/byte_io.h"
+
+namespace menu {
+
+inline constexpr char kCR = '\r';
+inline constexpr char kLF = '\n';
+inline constexpr char kCtrlZ = '\x1A';
+
+class TextReader {
+ public:
+  explicit TextReader(std::FILE* file) : bytes_(file) {}
+
+  // True at the physical end of the file or when the next byte is a Ctrl-Z.
+  bool at_end() { return peek() < 0; }
+  // True when the next byte is a CR or the file is at its end.
+  bool at_eol() {
+    const int c = peek();
+    return c < 0 || c == kCR;
+  }
+
+  // The next byte, or -1 at the end of the file; nothing after a Ctrl-Z is ever read.
+  int peek() {
+    const int c = bytes_.peek();
+    return c == kCtrlZ ? -1 : c;
+  }
+  int get() {
+    const int c = peek();
+    if (c >= 0) {
+      bytes_.skip(1);
+    }
+    return c;
+  }
+
+  // Reads a line into `out`, keeping at most its capacity, and moves past the line end.
+  template <std::size_t N>
+  void read_line(BoundedString<N>& out) {
+    char line[N];
+    out.assign({line, read_line(line, N)});
+  }
+  // The same into a caller's buffer; returns the number of characters kept.
+  std::size_t read_line(char* out, std::size_t capacity);
+
+  std::uint64_t offset() const { return bytes_.offset(); }
+  void close() { bytes_.close(); }
+
+ private:
+  ByteReader bytes_;
+};
+
+class TextWriter {
+ public:
+  explicit TextWriter(std::FILE* file) : bytes_(file) {}
+
+  void write_line(std::string_view line) {
+    begin_line();
+    write(line);
+    end_line();
+  }
+
+  // A line composed in pieces.
+  void begin_line() { bytes_.begin_unit(); }
+  void write(std::string_view s) { bytes_.write(s); }
+  void put(char c) { bytes_.put(c); }
+  void write_number(std::int64_t value);
+  void end_line() { bytes_.write("\r\n", 2); }
+
+  void close() { bytes_.close(); }
+
+ private:
+  ByteWriter bytes_;
+};
+
+}  // namespace menu

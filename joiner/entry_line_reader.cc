@@ -1,0 +1,131 @@
+// Reading option tokens ('/SEC=10', '/N5=3', '/HOT=#27', '/MIS=rest of line') into a record.
+#include "joiner/entry_line_reader.h"
+
+#include <algorithm>
+
+#include "formats/console.h"
+#include "formats/option_table.h"
+#include "joiner/value_reader.h"
+
+namespace menu {
+namespace {
+
+constexpr std::size_t kNameLength = 3;
+constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitter writes them
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The option name: the characters after the token's first one up to the first "=" of the
+// whole option text, at most three, upper-cased and padded with blanks.
+struct OptionName {
+  char padded[kNameLength] = {' ', ' ', ' '};
+  std::size_t length = 0;
+
+  explicit OptionName(std::string_view options) {
+    const std::size_t equals = options.find('=');
+    if (equals == std::string_view::npos || equals < 2) {
+      return;
+    }
+    length = std::min(equals - 1, kNameLength);
+    std::transform(options.begin() + 1, options.begin() + 1 + static_cast<long>(length), padded,
+                   upper);
+  }
+  std::string_view as_read() const { return {padded, length}; }
+  std::string_view as_padded() const { return {padded, kNameLength}; }
+};
+
+void not_supported(const OptionName& name) {
+  say("WARNING : ", name.as_read(), " is not supported. Ignoring command.");
+}
+
+void read_hot(std::string_view& options, MenuRecord& record) {
+  options.remove_prefix(std::min(kPrefixRemoved, options.size()));
+  if (!options.empty() && options.front() == '#') {
+    options.remove_prefix(1);
+    const char code = static_cast<char>(low8(read_value(options)));
+    record.HOT.assign({&code, 1});
+  } else if (options.empty()) {
+    record.HOT.clear();  // '/HOT=' with nothing after it
+  } else {
+    const char c = upper(options.front());
+    record.HOT.assign({&c, 1});
+  }
+}
+
+void read_mis(std::string_view& options, MenuRecord& record) {
+  options.remove_prefix(std::min(kPrefixRemoved, options.size()));
+  record.MIS.assign(options);
+  options = {};
+}
+
+// Finds the option a name stands for, as a branch on the name's first letter would: the table's
+// names are distinct, a two-letter prefix (NF, FL, ST, ET) claims every name that starts with
+// it, and a one-letter row (N, G) takes the rest of its letter, reading the index first.
+// Acts on the option, or warns that it is not supported.
+void act_on(const OptionName& name, std::string_view& options, MenuRecord& record) {
+  const std::string_view padded = name.as_padded();
+  for (const Option& option : kOptions) {
+    if (option.name.front() != padded.front()) {
+      continue;
+    }
+    std::size_t index = 0;
+    switch (option.kind) {
+      case OptionKind::kScalar:
+      case OptionKind::kHot:
+      case OptionKind::kMis:
+        if (padded != option.name) {
+          continue;
+        }
+        break;
+      case OptionKind::kDigitIndexed:
+        if (padded[1] != option.name[1]) {
+          continue;
+        }
+        if (padded[2] < '1' || padded[2] > '0' + option.count) {
+          return not_supported(name);
+        }
+        index = static_cast<std::size_t>(padded[2] - '1');
+        break;
+      case OptionKind::kNumberIndexed: {
+        const std::int32_t i = read_value(name.as_read().substr(1));
+        if (i < 1 || i > option.count) {
+          return not_supported(name);
+        }
+        index = static_cast<std::size_t>(i - 1);
+        break;
+      }
+    }
+    // HOT and MIS are accepted without a function, but only stored with one.
+    if (option.kind == OptionKind::kHot) {
+      if (record.function != 0) {
+        read_hot(options, record);
+      }
+    } else if (option.kind == OptionKind::kMis) {
+      if (record.function != 0) {
+        read_mis(options, record);
+      }
+    } else {
+      option.set(record, index, read_value(options));
+    }
+    return;
+  }
+  not_supported(name);
+}
+
+}  // namespace
+
+void read_entry_line(std::string_view options, MenuRecord& record) {
+  while (!options.empty()) {
+    const std::size_t start = options.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+      return;
+    }
+    options.remove_prefix(start);
+    act_on(OptionName(options), options, record);
+    if (!drop_front_token(options)) {
+      options = {};
+    }
+  }
+}
+
+}  // namespace menu

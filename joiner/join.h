@@ -1,0 +1,15 @@
+// The join: the header record from the command file's first line, then one entry record per
+// entry line, each with its display line.
+#pragma once
+
+#include "formats/menu_file.h"
+#include "formats/text_file.h"
+
+namespace menu {
+
+// Command-file lines are read up to this many characters; the rest of a longer line is skipped.
+inline constexpr std::size_t kCommandLineCapacity = 4096;
+
+void join(TextReader& display, TextReader& command, MenuWriter& menu);
+
+}  // namespace menu

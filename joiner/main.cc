@@ -1,0 +1,74 @@
+// PAGEWELD: joins a display file and a command file into a menu file.
+#include <cerrno>
+#include <string>
+
+#include "formats/console.h"
+#include "formats/paths.h"
+#include "joiner/join.h"
+
+namespace {
+
+constexpr std::string_view kBanner = "PAGEWELD version 0.2";
+constexpr std::string_view kOpenError = "Error occred opening : ";
+
+void print_usage() {
+  constexpr std::string_view kUsage[] = {
+      kBanner,
+      "",
+      "Syntax: PAGEWELD [<path>\\]<Basic-file-name> ",
+      "",
+      "[<path>\\]<Basic-File-Name> for short: BFN",
+      "",
+      "<bfn.DIS> = Display-File to be submerged. This file will be used",
+      "            to create the output to the screen.",
+      "",
+      "<bfn.CMD> = Command-File to be submerged. This file will be used",
+      "            to create the menu-functions.",
+      "",
+      "<bfn.MNU> = Menu-File to be created. This file will be the",
+      "            result of the previous two files.",
+  };
+  for (const std::string_view line : kUsage) {
+    menu::say(line);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  menu::install_break_handler();
+  if (argc != 2) {
+    print_usage();
+    return 0;
+  }
+  menu::say(kBanner);
+  const std::string base = menu::base_name(argv[1]);
+  const std::string display_path = base + ".dis";
+  const std::string command_path = base + ".cmd";
+  const std::string menu_path = base + ".mnu";
+
+  // The menu file is created only once both inputs have opened.
+  std::FILE* display_file = menu::open_for_reading(display_path.c_str());
+  if (display_file == nullptr) {
+    menu::open_failed(kOpenError, display_path, errno);
+  }
+  std::FILE* command_file = menu::open_for_reading(command_path.c_str());
+  if (command_file == nullptr) {
+    menu::open_failed(kOpenError, command_path, errno);
+  }
+  std::FILE* menu_file = menu::create_for_writing(menu_path.c_str());
+  if (menu_file == nullptr) {
+    menu::open_failed(kOpenError, menu_path, errno);
+  }
+
+  // Three 64 KiB buffers: static, so that nothing large sits on the stack.
+  static menu::TextReader display(display_file);
+  static menu::TextReader command(command_file);
+  static menu::MenuWriter menu(menu_file);
+  menu::join(display, command, menu);
+  display.close();
+  command.close();
+  menu.close();
+  menu::say("Few, its done.");
+  return 0;
+}

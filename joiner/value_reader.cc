@@ -1,0 +1,30 @@
+// The value reader of the joiner.
+#include "joiner/value_reader.h"
+
+#include "formats/console.h"
+#include "formats/number.h"
+
+namespace menu {
+
+std::int32_t read_value(std::string_view text) {
+  std::string_view token = text.substr(0, text.find(' '));
+  if (const std::size_t equals = token.find('='); equals != std::string_view::npos) {
+    token.remove_prefix(equals + 1);
+  }
+  if (const auto value = parse_number(token)) {
+    return *value;
+  }
+  say("WARNING : ", token, " is not a number. Value 0 used.");
+  return 0;
+}
+
+bool drop_front_token(std::string_view& text) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) {
+    return false;
+  }
+  text.remove_prefix(blank + 1);
+  return true;
+}
+
+}  // namespace menu

@@ -1,0 +1,67 @@
+// PAGESNIP: splits a menu file into a display file and a command file.
+#include <cerrno>
+#include <string>
+
+#include "formats/console.h"
+#include "formats/paths.h"
+#include "splitter/split.h"
+
+namespace {
+
+constexpr std::string_view kBanner = "PAGESNIP version 0.2";
+constexpr std::string_view kOpenError = "Error occured opening : ";
+
+void print_usage() {
+  constexpr std::string_view kUsage[] = {
+      kBanner,
+      "",
+      "Syntax: PAGESNIP [<path>\\]<MNU-file> ",
+      "",
+      "PAGESNIP reads the <MNU-file>.MNU and creates in the same",
+      "directory <MNU-file>.DIS and <MNU-file>.CMD.",
+  };
+  for (const std::string_view line : kUsage) {
+    menu::say(line);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  menu::install_break_handler();
+  if (argc != 2) {
+    print_usage();
+    return 0;
+  }
+  menu::say(kBanner);
+  const std::string base = menu::base_name(argv[1]);
+  const std::string menu_path = base + ".mnu";
+  const std::string display_path = base + ".dis";
+  const std::string command_path = base + ".cmd";
+
+  // Opened read-only: nothing is written to it, and a read-only menu must still split. The
+  // text files are created, and so truncated, only once it has opened.
+  std::FILE* menu_file = menu::open_for_reading(menu_path.c_str());
+  if (menu_file == nullptr) {
+    menu::open_failed(kOpenError, menu_path, errno);
+  }
+  std::FILE* display_file = menu::create_for_writing(display_path.c_str());
+  if (display_file == nullptr) {
+    menu::open_failed(kOpenError, display_path, errno);
+  }
+  std::FILE* command_file = menu::create_for_writing(command_path.c_str());
+  if (command_file == nullptr) {
+    menu::open_failed(kOpenError, command_path, errno);
+  }
+
+  // Three 64 KiB buffers: static, so that nothing large sits on the stack.
+  static menu::MenuReader menu(menu_file);
+  static menu::TextWriter display(display_file);
+  static menu::TextWriter command(command_file);
+  menu::split(menu, display, command);
+  display.close();
+  command.close();
+  menu.close();
+  menu::say("Few, its done.");
+  return 0;
+}

@@ -1,0 +1,12 @@
+// The split: the header line from the header record, then a display line and an entry line
+// per entry record.
+#pragma once
+
+#include "formats/menu_file.h"
+#include "formats/text_file.h"
+
+namespace menu {
+
+void split(MenuReader& menu, TextWriter& display, TextWriter& command);
+
+}  // namespace menu
