@@ -75,6 +75,7 @@ class TextWriter {
   void write_number(std::int64_t value);
   void end_line() { bytes_.write("\r\n", 2); }
 
+  void flush() { bytes_.flush(); }
   void close() { bytes_.close(); }
 
  private:

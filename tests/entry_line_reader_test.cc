@@ -1,1 +1,152 @@
-#include <gtest/gtest.h>
+// The entry line reader: every kind of token, line in, record fields and warnings out.
+#include "joiner/entry_line_reader.h"
+
+#include <functional>
+
+#include "formats/number.h"
+#include "gtest/gtest.h"
+#include "joiner/value_reader.h"
+
+namespace menu {
+namespace {
+
+std::string not_a_number(std::string_view value) {
+  return "WARNING : " + std::string(value) + " is not a number. Value 0 used.\n";
+}
+std::string not_supported(std::string_view name) {
+  return "WARNING : " + std::string(name) + " is not supported. Ignoring command.\n";
+}
+
+struct ReaderCase {
+  std::string line;                            // function number and options
+  std::function<void(MenuRecord&)> expect;     // applied to a reset record with that function
+  std::string warnings = {};
+};
+
+// Reads an entry line as the joiner does: the function number, then the rest of the line.
+MenuRecord read_line(std::string_view line) {
+  const std::size_t end = std::min(line.find(' '), line.size());
+  MenuRecord record;
+  record.function = static_cast<std::uint8_t>(parse_number(line.substr(0, end)).value());
+  read_entry_line(line.substr(end), record);
+  return record;
+}
+
+void hot(MenuRecord& r, char c) { r.HOT.assign({&c, 1}); }
+
+TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
+  const ReaderCase cases[] = {
+      {"0 /SEC=10 /N5=3 /G32=1 /ST1=480 /ET1=1020",
+       [](MenuRecord& r) { r.SEC = 10, r.N[4] = 3, r.G[31] = 1, r.ST[0] = 480, r.ET[0] = 1020; }},
+      {"1 /MSC=2 /NF1=1 /NF4=4 /FL1=5 /FL4=8 /TLF=30 /TUS=31 /AGE=18 /TER=2",
+       [](MenuRecord& r) {
+         r.MSC = 2, r.NF[0] = 1, r.NF[3] = 4, r.FL[0] = 5, r.FL[3] = 8, r.TLF = 30, r.TUS = 31;
+         r.AGE = 18, r.TER = 2;
+       }},
+      {"1 /SPE=9600 /MSP=-1 /CRE=$7FFFFFFF /COS=$80000000 /MNC=+12",
+       [](MenuRecord& r) {
+         r.SPE = 9600, r.MSP = -1, r.CRE = 2147483647, r.COS = -2147483647 - 1, r.MNC = 12;
+       }},
+      {"1 /N1=0 /N32=7 /G1=0 /ST7=1 /ET2=1439 /ET7=0 /ST3=600 /FGC=14 /BGC=1",
+       [](MenuRecord& r) {
+         r.N[0] = 0, r.N[31] = 7, r.G[0] = 0, r.ST[6] = 1, r.ST[2] = 600, r.ET[6] = 0;
+         r.FGC = 14, r.BGC = 1;
+       }},
+      // Low 8, 16 or 32 bits into the field.
+      {"1 /AGE=300 /SEC=-1 /TER=-1 /MNC=$FFFFFFFF /N2=256",
+       [](MenuRecord& r) { r.AGE = 44, r.SEC = 65535, r.TER = 255, r.MNC = -1, r.N[1] = 0; }},
+      {"1 /FGC=0", [](MenuRecord& r) { r.FGC = 0; }},
+      // Names: three characters count, case does not, the token's first character is not read.
+      {"0 /SECURITY=5", [](MenuRecord& r) { r.SEC = 5; }},
+      {"0 /sec=5", [](MenuRecord& r) { r.SEC = 5; }},
+      {"0 XSEC=5", [](MenuRecord& r) { r.SEC = 5; }},
+      {"0 /N100=5", [](MenuRecord& r) { r.N[9] = 5; }},
+      {"0 /N$1F=5", [](MenuRecord& r) { r.N[0] = 5; }},  // the name is "N$1"
+      {"0 /ST10=5", [](MenuRecord& r) { r.ST[0] = 5; }},
+      {"0 /NF12=1", [](MenuRecord& r) { r.NF[0] = 1; }},
+      {"0 /SEC=5      ", [](MenuRecord& r) { r.SEC = 5; }},
+      {"0    /SEC=5   /AGE=1  ", [](MenuRecord& r) { r.SEC = 5, r.AGE = 1; }},
+      {"0", [](MenuRecord&) {}},
+      {"0 ", [](MenuRecord&) {}},
+      // Hot keys and MIS, stored only with a function.
+      {"5 /hot=x /mis=Hello world", [](MenuRecord& r) { hot(r, 'X'), r.MIS.assign("Hello world"); }},
+      {"5 /HOT=#27 /MIS=x", [](MenuRecord& r) { hot(r, 27), r.MIS.assign("x"); }},
+      {"5 /HOT=#$FF", [](MenuRecord& r) { hot(r, '\xFF'); }},
+      {"5 /HOT=#35", [](MenuRecord& r) { hot(r, '#'); }},
+      {"5 /HOT=#0", [](MenuRecord& r) { hot(r, '\0'); }},
+      {"5 /HOT=  /SEC=1", [](MenuRecord& r) { hot(r, ' '), r.SEC = 1; }},
+      {"5 /HOT=1 /SEC=2", [](MenuRecord& r) { hot(r, '1'), r.SEC = 2; }},
+      {"5 /HOT=", [](MenuRecord&) {}},
+      {"5 /HOT=ab", [](MenuRecord& r) { hot(r, 'A'); }},
+      {"5 /MISC=abc", [](MenuRecord& r) { r.MIS.assign("=abc"); }},
+      {"5 /HOTKEY=x", [](MenuRecord& r) { hot(r, 'E'); }},
+      {"5 /MIS=  two  blanks /SEC=9 ", [](MenuRecord& r) { r.MIS.assign("  two  blanks /SEC=9 "); }},
+      {"5 /MIS=" + std::string(200, 'm'), [](MenuRecord& r) { r.MIS.assign(std::string(135, 'm')); }},
+      {"256 /MIS=x", [](MenuRecord&) {}},
+      {"0 /HOT=x", [](MenuRecord&) {}},
+  };
+  for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line '" << c.line << "'");
+    MenuRecord expected;
+    expected.function = static_cast<std::uint8_t>(parse_number(c.line.substr(0, c.line.find(' '))).value());
+    c.expect(expected);
+    testing::internal::CaptureStdout();
+    const MenuRecord record = read_line(c.line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(record, expected);
+  }
+}
+
+TEST(EntryLineReader, WarnsAndGoesOnForTokensItCannotUse) {
+  const ReaderCase cases[] = {
+      {"0 /HOT=x /MIS=Hello world", [](MenuRecord&) {}, not_supported("")},
+      {"0 /NF5=1", [](MenuRecord&) {}, not_supported("NF5")},
+      {"0 /NF=1", [](MenuRecord&) {}, not_supported("NF")},
+      {"0 /N33=1", [](MenuRecord&) {}, not_supported("N33")},
+      {"0 /N0=1", [](MenuRecord&) {}, not_supported("N0")},
+      {"0 /G-1=1", [](MenuRecord&) {}, not_supported("G-1")},
+      {"0 /NA=5", [](MenuRecord&) {}, not_a_number("A") + not_supported("NA")},
+      {"0 /N=5", [](MenuRecord&) {}, not_a_number("") + not_supported("N")},
+      {"0 /ST8=5 /ET0=1 /FL5=1", [](MenuRecord&) {},
+       not_supported("ST8") + not_supported("ET0") + not_supported("FL5")},
+      {"0 /SE=1 /XYZ=1 /ABC=1", [](MenuRecord&) {},
+       not_supported("SE") + not_supported("XYZ") + not_supported("ABC")},
+      {"0 /SEC=abc", [](MenuRecord&) {}, not_a_number("abc")},
+      {"0 /SPE=9600x", [](MenuRecord&) {}, not_a_number("9600x")},
+      {"0 /SEC=-2147483648", [](MenuRecord&) {}, not_a_number("-2147483648")},
+      {"0 /SEC= /AGE=3", [](MenuRecord& r) { r.AGE = 3; }, not_a_number("")},
+      {"0 /SEC=1=2", [](MenuRecord&) {}, not_a_number("1=2")},
+      {"0 SEC", [](MenuRecord&) {}, not_supported("")},
+      {"0 =5", [](MenuRecord&) {}, not_supported("")},
+      {"0 /=5", [](MenuRecord&) {}, not_supported("")},
+      {"0 /SEC=1 junk /AGE=2", [](MenuRecord& r) { r.SEC = 1, r.AGE = 2; }, not_supported("UNK")},
+      {"5 /HOT=#x /MIS=y", [](MenuRecord& r) { hot(r, '\0'), r.MIS.assign("y"); }, not_a_number("x")},
+      {"5 /HOT=# /MIS=y", [](MenuRecord& r) { hot(r, '\0'), r.MIS.assign("y"); }, not_a_number("")},
+      {"3 /SEC=7 /AGE=x /TER=2", [](MenuRecord& r) { r.SEC = 7, r.TER = 2; }, not_a_number("x")},
+  };
+  for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line '" << c.line << "'");
+    MenuRecord expected;
+    expected.function = static_cast<std::uint8_t>(parse_number(c.line.substr(0, c.line.find(' '))).value());
+    c.expect(expected);
+    testing::internal::CaptureStdout();
+    const MenuRecord record = read_line(c.line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.warnings);
+    EXPECT_EQ(record, expected);
+  }
+}
+
+TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
+  const std::pair<std::string_view, std::int32_t> cases[] = {
+      {"12", 12}, {"12 34", 12}, {"/SEC=12 /AGE=3", 12}, {"a=b=7", 0}, {"x=$10 y", 16},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(testing::Message() << "text '" << text << "'");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_value(text), value);
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+}  // namespace
+}  // namespace menu

@@ -1,1 +1,92 @@
-#include <gtest/gtest.h>
+// The entry line writer: the canonical line of a record, token by token.
+#include "splitter/entry_line_writer.h"
+
+#include <functional>
+
+#include "gtest/gtest.h"
+#include "tests/test_support.h"
+
+namespace menu {
+namespace {
+
+std::string line_of(const MenuRecord& record) {
+  menu_test::TempDir dir;
+  TextWriter writer(std::fopen((dir / "cmd").c_str(), "wb"));
+  write_entry_line(writer, record);
+  writer.close();
+  return menu_test::read_file(dir / "cmd");
+}
+
+struct WriterCase {
+  std::function<void(MenuRecord&)> set;
+  std::string line;  // without its CR LF
+};
+
+void hot(MenuRecord& r, unsigned char c) {
+  const char ch = static_cast<char>(c);
+  r.HOT.assign({&ch, 1});
+}
+
+TEST(EntryLineWriter, WritesEveryFieldAwayFromItsDefaultInTableOrder) {
+  const WriterCase cases[] = {
+      {[](MenuRecord&) {}, "0 /FGC=7"},
+      {[](MenuRecord& r) { r.function = 5, hot(r, 'A'), r.MIS.assign("LOGOFF"); },
+       "5 /FGC=7 /HOT=A /MIS=LOGOFF"},
+      {[](MenuRecord& r) { r.FGC = 0; }, "0 /FGC=0"},
+      {[](MenuRecord& r) { r.FGC = 16; }, "0 /FGC=0"},
+      {[](MenuRecord& r) { r.FGC = 31, r.BGC = 17; }, "0 /FGC=15 /BGC=1"},
+      {[](MenuRecord& r) { r.BGC = 16; }, "0 /FGC=7 /BGC=0"},
+      {[](MenuRecord& r) { r.N[0] = 0; }, "0 /N1=0 /FGC=7"},
+      {[](MenuRecord& r) { r.ET[2] = 1020, r.ST[0] = 480; }, "0 /ST1=480 /ET3=1020 /FGC=7"},
+      {[](MenuRecord& r) { r.SPE = -1, r.SEC = 65535; }, "0 /SEC=65535 /SPE=-1 /FGC=7"},
+      {[](MenuRecord& r) { r.MNC = -2147483647 - 1; }, "0 /MNC=$80000000 /FGC=7"},
+      // Every option at once, in the table's order.
+      {[](MenuRecord& r) {
+         r.function = 255, r.SEC = 1, r.MSC = 2, r.NF = {3, 0, 0, 4}, r.FL = {0, 5, 0, 0};
+         r.TLF = 6, r.TUS = 7, r.AGE = 8, r.TER = 9, r.SPE = 10, r.MSP = 11, r.CRE = 12;
+         r.COS = 13, r.MNC = 14, r.N[31] = 15, r.G[0] = 16, r.ST[6] = 17, r.ET[0] = 18;
+         r.FGC = 19, r.BGC = 20, hot(r, '!'), r.MIS.assign("a b  c");
+       },
+       "255 /SEC=1 /MSC=2 /NF1=3 /NF4=4 /FL2=5 /TLF=6 /TUS=7 /AGE=8 /TER=9 /SPE=10 /MSP=11"
+       " /CRE=12 /COS=13 /MNC=14 /N32=15 /G1=16 /ST7=17 /ET1=18 /FGC=3 /BGC=4 /HOT=! /MIS=a b  c"},
+      // HOT and MIS only with a function; no HOT token for an empty HOT.
+      {[](MenuRecord& r) { hot(r, 'A'), r.MIS.assign("x"); }, "0 /FGC=7"},
+      {[](MenuRecord& r) { r.function = 1; }, "1 /FGC=7"},
+      {[](MenuRecord& r) { r.function = 1, r.MIS.assign("x"); }, "1 /FGC=7 /MIS=x"},
+  };
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line '" << c.line << "'");
+    MenuRecord record;
+    c.set(record);
+    EXPECT_EQ(line_of(record), c.line + "\r\n");
+  }
+}
+
+TEST(EntryLineWriter, WritesHotKeysInAFormTheJoinerReadsBack) {
+  const std::pair<unsigned char, std::string_view> cases[] = {
+      {0, " /HOT=#0"},    {1, " /HOT=#1"},     {27, " /HOT=#27"},   {31, " /HOT=#31"},
+      {' ', " /HOT= "},   {'!', " /HOT=!"},    {'#', " /HOT=#35"},  {'1', " /HOT=1"},
+      {'A', " /HOT=A"},   {'Z', " /HOT=Z"},    {'a', " /HOT=#97"},  {'z', " /HOT=#122"},
+      {'{', " /HOT={"},   {'~', " /HOT=~"},    {127, " /HOT=#127"}, {128, " /HOT=#128"},
+      {255, " /HOT=#255"}, {'/', " /HOT=/"},   {'=', " /HOT=="},    {'$', " /HOT=$"},
+  };
+  for (const auto& [c, token] : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << int{c});
+    MenuRecord record;
+    record.function = 5;
+    hot(record, c);
+    EXPECT_EQ(line_of(record), "5 /FGC=7" + std::string(token) + "\r\n");
+  }
+}
+
+TEST(EntryLineWriter, NeverReadsPastTheRecordForOverlongLengths) {
+  RecordBytes bytes;
+  encode(MenuRecord{}, bytes.data());
+  bytes[0] = 1;
+  bytes[276] = 255;  // MIS length byte beyond its 135 characters
+  std::fill(bytes.begin() + 277, bytes.begin() + 412, 'm');
+  EXPECT_EQ(line_of(decode(bytes.data())), "1 /FGC=7 /MIS=" + std::string(135, 'm') + "\r\n");
+}
+
+}  // namespace
+}  // namespace menu

@@ -1,1 +1,36 @@
-#include <gtest/gtest.h>
+// The number syntax: decimal and "$" hexadecimal, sign, and the 32-bit bounds.
+#include "formats/number.h"
+
+#include "gtest/gtest.h"
+
+namespace menu {
+namespace {
+
+struct NumberCase {
+  std::string_view text;
+  std::optional<std::int32_t> value;
+};
+
+TEST(NumberSyntax, AcceptsExactlyTheDesignedForms) {
+  const NumberCase cases[] = {
+      {"0", 0}, {"7", 7}, {"+7", 7}, {"-7", -7}, {"007", 7},
+      {"2147483647", 2147483647}, {"-2147483647", -2147483647},
+      {"$1F", 31}, {"$1f", 31}, {"-$10", -16}, {"+$10", 16},
+      {"$FFFFFFFF", -1}, {"$80000000", -2147483647 - 1}, {"-$80000000", -2147483647 - 1},
+      {"$000000001", 1},  // leading zeros are not significant bits
+      // Not numbers: empty, a lone sign or "$", junk, blanks, out of range.
+      {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"$", std::nullopt},
+      {"-$", std::nullopt}, {"12a", std::nullopt}, {"a12", std::nullopt}, {" 1", std::nullopt},
+      {"1 ", std::nullopt}, {"$G", std::nullopt}, {"+-1", std::nullopt}, {"$-1", std::nullopt},
+      {"2147483648", std::nullopt}, {"-2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt}, {"$100000000", std::nullopt},
+      {"1.5", std::nullopt}, {"0x1F", std::nullopt},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
+    EXPECT_EQ(parse_number(c.text), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace menu

@@ -1,1 +1,33 @@
-#include <gtest/gtest.h>
+// Base names: the extension of the last path component is dropped, nothing else.
+#include "formats/paths.h"
+
+#include "gtest/gtest.h"
+
+namespace menu {
+namespace {
+
+TEST(BaseName, DropsTheExtensionOfTheLastComponentOnly) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"MAIN", "MAIN"},
+      {"MAIN.MNU", "MAIN"},
+      {"MAIN.CMD", "MAIN"},
+      {"menu.old.mnu", "menu"},
+      {"C:\\MENUS\\MAIN.MNU", "C:\\MENUS\\MAIN"},
+      {"C:\\MY.DIR\\MAIN", "C:\\MY.DIR\\MAIN"},
+      {".\\MAIN", ".\\MAIN"},
+      {"./menus/main.cmd", "./menus/main"},
+      {"../my.menus/main", "../my.menus/main"},
+      {"a.b/c\\d.e", "a.b/c\\d"},
+      {"", ""},
+      {".mnu", ""},
+      {std::string_view("x/" "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890.mnu"),
+       "x/0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"},
+  };
+  for (const auto& [argument, base] : cases) {
+    SCOPED_TRACE(testing::Message() << "argument '" << argument << "'");
+    EXPECT_EQ(base_name(argument), base);
+  }
+}
+
+}  // namespace
+}  // namespace menu

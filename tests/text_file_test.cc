@@ -1,1 +1,101 @@
-#include <gtest/gtest.h>
+// The text-file rules: CR ends a line, one LF after it is skipped, a bare LF is a character,
+// Ctrl-Z ends the file, long lines keep their first characters; written lines end in CR LF.
+#include "formats/text_file.h"
+
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/test_support.h"
+
+namespace menu {
+namespace {
+
+using menu_test::read_file;
+using menu_test::TempDir;
+using menu_test::write_file;
+
+std::vector<std::string> read_lines(std::string_view bytes, std::size_t capacity) {
+  TempDir dir;
+  write_file(dir / "t", bytes);
+  TextReader reader(std::fopen((dir / "t").c_str(), "rb"));
+  std::vector<std::string> lines;
+  std::string line(capacity, '\0');
+  while (!reader.at_end()) {
+    lines.emplace_back(line.data(), reader.read_line(line.data(), capacity));
+  }
+  reader.close();
+  return lines;
+}
+
+struct LinesCase {
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(TextReader, SplitsLinesByTheTextFileRules) {
+  const std::string t200(200, 't');
+  const LinesCase cases[] = {
+      {"", {}},
+      {"\r\n", {""}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\r\ntwo", {"one", "two"}},
+      {"A\nB\r\n", {"A\nB"}},           // a bare LF is an ordinary character
+      {"x\r\r\ny", {"x", "", "y"}},     // CR ends a line; only an LF right after it is skipped
+      {"x\r\n\ny", {"x", "\ny"}},       // one LF only
+      {"ab\rcd", {"ab", "cd"}},
+      {"a\r\nb\x1A\r\nc\r\n", {"a", "b"}},  // nothing after a Ctrl-Z is read
+      {"\x1A", {}},
+      {"a\r\n\x1A", {"a"}},
+      {t200 + "\r\nnext\r\n", {std::string(135, 't'), "next"}},
+      {t200 + "\x1Anext", {std::string(135, 't')}},
+      {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bytes '" << c.bytes << "'");
+    EXPECT_EQ(read_lines(c.bytes, 135), c.lines);
+  }
+}
+
+TEST(TextReader, LinesLongerThanTheBufferAreCutAndSkippedWhole) {
+  const std::string bytes = std::string(200000, 'x') + "\r\ny\r\n" + std::string(70000, 'z');
+  const std::vector<std::string> lines = read_lines(bytes, 4096);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], std::string(4096, 'x'));
+  EXPECT_EQ(lines[1], "y");
+  EXPECT_EQ(lines[2], std::string(4096, 'z'));
+}
+
+TEST(TextReader, EndOfLineAndEndOfFileTests) {
+  TempDir dir;
+  write_file(dir / "t", "7\r\n\x1Ajunk");
+  TextReader reader(std::fopen((dir / "t").c_str(), "rb"));
+  EXPECT_FALSE(reader.at_end());
+  EXPECT_FALSE(reader.at_eol());
+  EXPECT_EQ(reader.get(), '7');
+  EXPECT_TRUE(reader.at_eol());
+  EXPECT_FALSE(reader.at_end());
+  EXPECT_EQ(reader.offset(), 1u);
+  char line[8];
+  EXPECT_EQ(reader.read_line(line, sizeof line), 0u);
+  EXPECT_TRUE(reader.at_end());  // the Ctrl-Z
+  EXPECT_TRUE(reader.at_eol());
+  EXPECT_EQ(reader.get(), -1);
+  reader.close();
+}
+
+TEST(TextWriter, EndsEveryLineWithCrLfAndNothingAfterTheLast) {
+  TempDir dir;
+  TextWriter writer(std::fopen((dir / "t").c_str(), "wb"));
+  writer.write_line("a\nb");
+  writer.write_line("");
+  writer.begin_line();
+  writer.write_number(-2147483648LL);
+  writer.put(' ');
+  writer.write_number(255);
+  writer.end_line();
+  writer.close();
+  EXPECT_EQ(read_file(dir / "t"), "a\nb\r\n\r\n-2147483648 255\r\n");
+}
+
+}  // namespace
+}  // namespace menu
