@@ -28,7 +28,7 @@ struct Option {
   std::string_view name;
   OptionKind kind;
   std::uint8_t count;      // elements; 1 for a scalar
-  std::int32_t left_out;   // the splitter writes no token while the field holds this
+  std::int32_t left_out;   // the splitter writes no token while the written value is this
   bool low_nibble;         // written as its low four bits (the colours)
   // Element i (0-based) as the splitter writes it: bytes and words unsigned, longs signed.
   std::int32_t (*get)(const MenuRecord&, std::size_t i);
@@ -89,7 +89,8 @@ inline constexpr std::array<Option, 21> kOptions = {{
     {"ET", OptionKind::kDigitIndexed, 7, kDefaultEndTime, false,
      [](const MenuRecord& r, std::size_t i) -> std::int32_t { return r.ET[i]; },
      [](MenuRecord& r, std::size_t i, std::int32_t v) { r.ET[i] = low16(v); }},
-    // The colours' test is on the whole byte; only the low four bits are written.
+    // Entry lines carry only the colours' low four bits. A BGC whose low bits are 0 is left
+    // out like BGC 0: '/BGC=0' would join to the same byte, but split again it would vanish.
     {"FGC", OptionKind::kScalar, 1, kAlwaysWritten, true,
      [](const MenuRecord& r, std::size_t) -> std::int32_t { return r.FGC; },
      [](MenuRecord& r, std::size_t, std::int32_t v) { r.FGC = low8(v); }},

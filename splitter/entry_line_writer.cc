@@ -31,7 +31,7 @@ void write_token(TextWriter& command, const Option& option, std::size_t i, std::
     command.write_number(static_cast<std::int64_t>(i + 1));
   }
   command.put('=');
-  write_value(command, option.low_nibble ? value & 15 : value);
+  write_value(command, value);
 }
 
 void write_hot(TextWriter& command, const MenuRecord& record) {
@@ -74,7 +74,8 @@ void write_entry_line(TextWriter& command, const MenuRecord& record) {
         break;
       default:
         for (std::size_t i = 0; i < option.count; ++i) {
-          const std::int32_t value = option.get(record, i);
+          const std::int32_t raw = option.get(record, i);
+          const std::int32_t value = option.low_nibble ? raw & 15 : raw;
           if (value != option.left_out) {
             write_token(command, option, i, value);
           }

@@ -35,7 +35,7 @@ TEST(EntryLineWriter, WritesEveryFieldAwayFromItsDefaultInTableOrder) {
       {[](MenuRecord& r) { r.FGC = 0; }, "0 /FGC=0"},
       {[](MenuRecord& r) { r.FGC = 16; }, "0 /FGC=0"},
       {[](MenuRecord& r) { r.FGC = 31, r.BGC = 17; }, "0 /FGC=15 /BGC=1"},
-      {[](MenuRecord& r) { r.BGC = 16; }, "0 /FGC=7 /BGC=0"},
+      {[](MenuRecord& r) { r.BGC = 16; }, "0 /FGC=7"},  // '/BGC=0' would not survive a second split
       {[](MenuRecord& r) { r.N[0] = 0; }, "0 /N1=0 /FGC=7"},
       {[](MenuRecord& r) { r.ET[2] = 1020, r.ST[0] = 480; }, "0 /ST1=480 /ET3=1020 /FGC=7"},
       {[](MenuRecord& r) { r.SPE = -1, r.SEC = 65535; }, "0 /SEC=65535 /SPE=-1 /FGC=7"},

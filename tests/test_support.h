@@ -65,7 +65,22 @@ inline std::string crlf_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
-struct Run {
+// Where two byte strings first differ, with a little context, for readable failures.
+inline std::string first_difference(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) {
+    ++i;
+  }
+  if (i == a.size() && i == b.size()) {
+    return "equal";
+  }
+  const std::size_t from = i < 40 ? 0 : i - 40;
+  return "first difference at byte " + std::to_string(i) + " (sizes " + std::to_string(a.size()) +
+         " and " + std::to_string(b.size()) + "):\n  '" + std::string(a.substr(from, 80)) +
+         "'\n  '" + std::string(b.substr(from, 80)) + "'";
+}
+
+struct RunResult {
   int status = -1;  // the exit status, or 128 + the signal that ended the program
   std::string out;  // everything written to standard output
   std::string err;  // everything written to standard error
@@ -84,7 +99,7 @@ inline std::string shell_quote(std::string_view s) {
 }
 
 // Runs `program` with `args` in `dir`; `prefix` is shell text put before the command (a ulimit).
-inline Run run(const fs::path& dir, std::string_view program, const std::vector<std::string>& args,
+inline RunResult run(const fs::path& dir, std::string_view program, const std::vector<std::string>& args,
                std::string_view prefix = "") {
   const fs::path out = dir / ".stdout";
   const fs::path err = dir / ".stderr";
@@ -96,7 +111,7 @@ inline Run run(const fs::path& dir, std::string_view program, const std::vector<
   }
   command += " >" + shell_quote(out.string()) + " 2>" + shell_quote(err.string()) + " </dev/null";
   const int raw = std::system(command.c_str());
-  Run result;
+  RunResult result;
   if (WIFEXITED(raw)) {
     result.status = WEXITSTATUS(raw);
   } else if (WIFSIGNALED(raw)) {

@@ -1,0 +1,34 @@
+// Shared pieces of the end-to-end tests: the programs, their fixed lines, records as bytes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "formats/menu_record.h"
+#include "tests/test_support.h"
+
+namespace menu_test {
+
+inline constexpr const char* kPageweld = PAGEWELD_PATH;
+inline constexpr const char* kPagesnip = PAGESNIP_PATH;
+inline const std::string kWeldBanner = "PAGEWELD version 0.2\n";
+inline const std::string kSnipBanner = "PAGESNIP version 0.2\n";
+inline const std::string kDone = "Few, its done.\n";
+
+// The 464 bytes of a reset record changed by `set`.
+inline std::string record(const std::function<void(menu::MenuRecord&)>& set = {}) {
+  menu::MenuRecord r;
+  if (set) {
+    set(r);
+  }
+  menu::RecordBytes bytes;
+  menu::encode(r, bytes.data());
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Record i (0-based) of a menu file's bytes, decoded.
+inline menu::MenuRecord record_at(const std::string& menu, std::size_t i) {
+  return menu::decode(reinterpret_cast<const std::uint8_t*>(menu.data()) + i * menu::kRecordSize);
+}
+
+}  // namespace menu_test

@@ -1,0 +1,134 @@
+// pagesnip run on real menu files: usage, opening, the header line, the entries, error 100.
+#include <sys/stat.h>
+
+#include "tests/end_to_end.h"
+
+namespace menu_test {
+namespace {
+
+using menu::MenuRecord;
+
+const std::string kUsage =
+    "PAGESNIP version 0.2\n"
+    "\n"
+    "Syntax: PAGESNIP [<path>\\]<MNU-file> \n"
+    "\n"
+    "PAGESNIP reads the <MNU-file>.MNU and creates in the same\n"
+    "directory <MNU-file>.DIS and <MNU-file>.CMD.\n";
+
+struct Split {
+  RunResult run;
+  std::string display;
+  std::string command;
+};
+Split split(std::string_view menu) {
+  TempDir dir;
+  write_file(dir / "main.mnu", menu);
+  Split s{run(dir.path(), kPagesnip, {"main"}), read_file(dir / "main.dis"),
+          read_file(dir / "main.cmd")};
+  return s;
+}
+
+TEST(Pagesnip, PrintsTheUsageForAnyOtherNumberOfArguments) {
+  const std::vector<std::vector<std::string>> argument_lists = {{}, {"a", "b"}};
+  for (const auto& args : argument_lists) {
+    SCOPED_TRACE(testing::Message() << args.size() << " arguments");
+    TempDir dir;
+    const RunResult r = run(dir.path(), kPagesnip, args);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+TEST(Pagesnip, WritesTheHeaderLineAndOneDisplayAndEntryLinePerRecord) {
+  const Split s = split(record([](MenuRecord& r) {
+                          r.function = 3, r.FGC = 200, r.BGC = 17, r.SEC = 5, r.text.assign("Main");
+                        }) +
+                        record([](MenuRecord& r) {
+                          r.function = 5, r.HOT.assign("A"), r.MIS.assign("LOGOFF");
+                          r.text.assign("\x1b[1m G \x1b[0m Goodbye");
+                        }) +
+                        record([](MenuRecord& r) { r.text.assign("\n"); }));
+  EXPECT_EQ(s.run.out, kSnipBanner + kDone);
+  EXPECT_EQ(s.run.status, 0);
+  // The header's colours unmasked, its other fields nowhere.
+  EXPECT_EQ(s.command, "200 17 Main\r\n5 /FGC=7 /HOT=A /MIS=LOGOFF\r\n0 /FGC=7\r\n");
+  EXPECT_EQ(s.display, "\x1b[1m G \x1b[0m Goodbye\r\n\n\r\n");
+}
+
+TEST(Pagesnip, SmallMenus) {
+  const std::tuple<const char*, std::string, std::string, std::string> cases[] = {
+      {"empty menu file", "", "", ""},
+      {"reset header record only", record(), "", "7 0 \r\n"},
+      {"header and two entries", record() + record() + record([](MenuRecord& r) { r.text.assign("x"); }),
+       "\r\nx\r\n", "7 0 \r\n0 /FGC=7\r\n0 /FGC=7\r\n"},
+  };
+  for (const auto& [name, menu, display, command] : cases) {
+    SCOPED_TRACE(name);
+    const Split s = split(menu);
+    EXPECT_EQ(s.run.out, kSnipBanner + kDone);
+    EXPECT_EQ(s.run.status, 0);
+    EXPECT_EQ(s.display, display);
+    EXPECT_EQ(s.command, command);
+  }
+}
+
+TEST(Pagesnip, ShortLastRecordIsFatal100AfterTheWholeRecords) {
+  const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
+      {record() + "x", "0000:01D0", "", "7 0 \r\n"},
+      {record() + record() + record() + std::string(463, 'y'), "0000:0570", "\r\n\r\n",
+       "7 0 \r\n0 /FGC=7\r\n0 /FGC=7\r\n"},
+  };
+  for (const auto& [menu, location, display, command] : cases) {
+    SCOPED_TRACE(testing::Message() << menu.size() << " bytes");
+    const Split s = split(menu);
+    EXPECT_EQ(s.run.out, kSnipBanner + "Runtime error 100 at " + location + ".\n");
+    EXPECT_EQ(s.run.status, 100);
+    EXPECT_EQ(s.display, display);
+    EXPECT_EQ(s.command, command);
+  }
+}
+
+TEST(Pagesnip, ReadOnlyMenuFileSplitsAndIsLeftAlone) {
+  TempDir dir;
+  const std::string menu = record() + record([](MenuRecord& r) { r.function = 1; });
+  write_file(dir / "main.mnu", menu);
+  fs::permissions(dir / "main.mnu", fs::perms::owner_read | fs::perms::group_read);
+  const RunResult r = run(dir.path(), kPagesnip, {"main.mnu"});
+  EXPECT_EQ(r.out, kSnipBanner + kDone);
+  EXPECT_EQ(read_file(dir / "main.cmd"), "7 0 \r\n1 /FGC=7\r\n");
+  EXPECT_EQ(read_file(dir / "main.mnu"), menu);
+}
+
+TEST(Pagesnip, OpenFailuresNameThePathAndTruncateNothing) {
+  const std::tuple<const char*, std::function<void(const TempDir&)>, std::string, int> cases[] = {
+      {"no menu file", [](const TempDir&) {}, "main.mnu", ENOENT},
+      {"menu file is a directory", [](const TempDir& d) { fs::create_directory(d / "main.mnu"); },
+       "main.mnu", EISDIR},
+  };
+  for (const auto& [name, prepare, path, status] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    prepare(dir);
+    write_file(dir / "main.dis", "keep\r\n");
+    write_file(dir / "main.cmd", "7 0 keep\r\n");
+    const RunResult r = run(dir.path(), kPagesnip, {"main"});
+    EXPECT_EQ(r.out, kSnipBanner + "Error occured opening : " + path + "\n");
+    EXPECT_EQ(r.status, status);
+    EXPECT_EQ(read_file(dir / "main.dis"), "keep\r\n");
+    EXPECT_EQ(read_file(dir / "main.cmd"), "7 0 keep\r\n");
+  }
+}
+
+TEST(Pagesnip, TextFileThatCannotBeCreatedIsAnOpenError) {
+  TempDir dir;
+  write_file(dir / "main.mnu", record());
+  fs::create_directory(dir / "main.cmd");
+  const RunResult r = run(dir.path(), kPagesnip, {"main"});
+  EXPECT_EQ(r.out, kSnipBanner + "Error occured opening : main.cmd\n");
+  EXPECT_EQ(r.status, EISDIR);
+}
+
+}  // namespace
+}  // namespace menu_test
