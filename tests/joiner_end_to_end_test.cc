@@ -250,3 +250,108 @@ TEST(Pageweld, FormsThePathsFromTheLastComponentOfTheArgument) {
 
 }  // namespace
 }  // namespace menu_test
+
+namespace menu_test {
+namespace {
+
+using menu::MenuRecord;
+
+void set_hot(MenuRecord& r, char c) { r.HOT.assign({&c, 1}); }
+
+TEST(Pageweld, EveryOptionReachesItsFieldAndWarningsComeInOrder) {
+  const std::string command = crlf_lines({
+      "14 1 All options",
+      "1 /SEC=1 /MSC=2 /NF1=3 /NF2=4 /NF3=5 /NF4=6 /FL1=7 /FL2=8 /FL3=9 /FL4=10 /TLF=11 /TUS=12",
+      "2 /AGE=13 /TER=14 /SPE=15 /MSP=16 /CRE=17 /COS=18 /MNC=19 /N1=20 /N32=21 /G1=22 /G32=23",
+      "3 /ST1=1 /ST2=2 /ST3=3 /ST4=4 /ST5=5 /ST6=6 /ST7=7 /ET1=8 /ET7=9 /FGC=10 /BGC=11",
+      "4 /HOT=#27 /MIS=Hello world",
+      "0 /HOT=x /MIS=not stored",
+      "6 /SEC=abc /NA=5 /XYZ=1 /hot=q /mis= two  blanks",
+  });
+  TempDir dir;
+  write_file(dir / "all.dis", crlf_lines({"one", "two", "three", "four", "five", "six"}));
+  write_file(dir / "all.cmd", command);
+  const RunResult r = run(dir.path(), kPageweld, {"all"});
+  EXPECT_EQ(r.out, kWeldBanner +
+                       "WARNING :  is not supported. Ignoring command.\n"  // 'stored' of line 5
+                       "WARNING : abc is not a number. Value 0 used.\n"
+                       "WARNING : A is not a number. Value 0 used.\n"
+                       "WARNING : NA is not supported. Ignoring command.\n"
+                       "WARNING : XYZ is not supported. Ignoring command.\n" +
+                       kDone);
+  EXPECT_EQ(r.status, 0);
+  const std::string menu = read_file(dir / "all.mnu");
+  const std::function<void(MenuRecord&)> expected[] = {
+      [](MenuRecord& m) { m.function = m.FGC = 14, m.BGC = 1, m.text.assign("All options"); },
+      [](MenuRecord& m) {
+        m.function = 1, m.text.assign("one"), m.SEC = 1, m.MSC = 2, m.NF = {3, 4, 5, 6};
+        m.FL = {7, 8, 9, 10}, m.TLF = 11, m.TUS = 12;
+      },
+      [](MenuRecord& m) {
+        m.function = 2, m.text.assign("two"), m.AGE = 13, m.TER = 14, m.SPE = 15, m.MSP = 16;
+        m.CRE = 17, m.COS = 18, m.MNC = 19, m.N[0] = 20, m.N[31] = 21, m.G[0] = 22, m.G[31] = 23;
+      },
+      [](MenuRecord& m) {
+        m.function = 3, m.text.assign("three"), m.ST = {1, 2, 3, 4, 5, 6, 7};
+        m.ET[0] = 8, m.ET[6] = 9, m.FGC = 10, m.BGC = 11;
+      },
+      [](MenuRecord& m) { m.function = 4, m.text.assign("four"), set_hot(m, 27), m.MIS.assign("Hello world"); },
+      [](MenuRecord& m) { m.text.assign("five"); },
+      [](MenuRecord& m) { m.function = 6, m.text.assign("six"), set_hot(m, 'Q'), m.MIS.assign(" two  blanks"); },
+  };
+  ASSERT_EQ(menu.size(), std::size(expected) * menu::kRecordSize);
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(testing::Message() << "record " << i);
+    EXPECT_EQ(menu.substr(i * menu::kRecordSize, menu::kRecordSize), record(expected[i]));
+  }
+}
+
+TEST(Pageweld, JoinsTheExampleMenuRecordByRecord) {
+  TempDir dir;
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "main.dis", dir / "main.dis");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "main.cmd", dir / "main.cmd");
+  const RunResult r = run(dir.path(), kPageweld, {"main"});
+  EXPECT_EQ(r.out, kWeldBanner + kDone);
+  const std::string menu = read_file(dir / "main.mnu");
+  struct Entry {
+    int function, SEC;
+    char hot;
+    const char* mis;
+    const char* label;
+  };
+  const Entry entries[] = {
+      {5, 10, '1', "MAIL READ", "Read messages"},  {5, 20, '2', "MAIL WRITE", "Write a message"},
+      {5, 10, '3', "MAIL SCAN", "Scan new mail"},  {7, 10, 'F', "FILES", "File areas"},
+      {8, 20, 'D', "DOWNLOAD", "Download a file"}, {9, 20, 'U', "UPLOAD", "Upload a file"},
+      {3, 0, 'B', "BULLETIN", "Bulletins"},        {12, 0, 'W', "WHO", "Who is online"},
+      {14, 10, 'C', "CHAT", "Chat with the sysop"}, {2, 100, 'S', "SYSOP", "Sysop menu"},
+      {3, 0, '?', "HELP", "Help"},                 {1, 0, 'G', "LOGOFF", "Goodbye, log off"},
+  };
+  ASSERT_EQ(menu.size(), (std::size(entries) + 1) * menu::kRecordSize);
+  const MenuRecord header = record_at(menu, 0);
+  EXPECT_EQ(header.function, 14);
+  EXPECT_EQ(header.FGC, 14);
+  EXPECT_EQ(header.BGC, 1);
+  EXPECT_EQ(header.text.view(), "Main menu");
+  for (std::size_t i = 0; i < std::size(entries); ++i) {
+    SCOPED_TRACE(testing::Message() << "entry " << i + 1);
+    const MenuRecord m = record_at(menu, i + 1);
+    EXPECT_EQ(m.function, entries[i].function);
+    EXPECT_EQ(m.SEC, entries[i].SEC);
+    EXPECT_EQ(m.HOT.view(), std::string(1, entries[i].hot));
+    EXPECT_EQ(m.MIS.view(), entries[i].mis);
+    EXPECT_TRUE(m.text.view().starts_with("\x1b[1;3"));  // coloured, escape sequences kept
+    EXPECT_TRUE(m.text.view().ends_with(entries[i].label));
+  }
+  EXPECT_EQ(record_at(menu, 3).N[0], 0);
+  EXPECT_EQ(record_at(menu, 5).TLF, 30);
+  EXPECT_EQ(record_at(menu, 6).CRE, 100);
+  EXPECT_EQ(record_at(menu, 7).FGC, 11);
+  EXPECT_EQ(record_at(menu, 9).ST[0], 480);
+  EXPECT_EQ(record_at(menu, 9).ET[0], 1320);
+  EXPECT_EQ(record_at(menu, 10).G[0], 0);
+  EXPECT_EQ(record_at(menu, 12).FGC, 12);
+}
+
+}  // namespace
+}  // namespace menu_test
