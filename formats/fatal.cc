@@ -10,6 +10,7 @@ namespace menu {
 namespace {
 
 std::array<Flushable*, 8> open_writers{};
+FatalStop fatal_stop = nullptr;
 
 }  // namespace
 
@@ -49,8 +50,13 @@ void fatal_io_error(int number, std::uint64_t offset) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+  if (fatal_stop != nullptr) {
+    fatal_stop(number, offset);
+  }
   std::_Exit(number);
 }
+
+void set_fatal_stop(FatalStop stop) { fatal_stop = stop; }
 
 int write_error_number(int system_error) {
   switch (system_error) {

@@ -15,6 +15,12 @@ inline constexpr int kBadFunction = 106;    // the joiner's function number is n
 // output of every open writer is pushed to its file first; no file is closed.
 [[noreturn]] void fatal_io_error(int number, std::uint64_t offset);
 
+// In-process harnesses (fuzz targets) stop at a fatal error without ending the process: a stop
+// set here runs after the fatal line in place of the exit, and must not return (it throws or
+// jumps). The programs never set one; nullptr restores the exit.
+using FatalStop = void (*)(int number, std::uint64_t offset);
+void set_fatal_stop(FatalStop stop);
+
 // The error number of a failed write or close: lack of room is 101, as is a write that
 // stored less than it was given without the system naming a reason.
 int write_error_number(int system_error);
