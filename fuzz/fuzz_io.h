@@ -1,0 +1,181 @@
+// In-memory files for the fuzz targets: a stream that reads from bytes, a stream that collects
+// what is written (refusing everything past a byte limit, as a full device does), and a fatal
+// stop that turns a fatal error into an exception so that one process runs many inputs.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/fatal.h"
+#include "formats/menu_file.h"
+#include "formats/text_file.h"
+#include "joiner/join.h"
+#include "splitter/split.h"
+
+namespace menu_fuzz {
+
+// Stops the whole process when a property fails: libFuzzer keeps the input that did it.
+#define FUZZ_CHECK(condition)                                                        \
+  do {                                                                               \
+    if (!(condition)) {                                                              \
+      std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                  \
+    }                                                                                \
+  } while (false)
+
+struct FatalStopped {
+  int number;
+  std::uint64_t offset;
+};
+
+[[noreturn]] inline void throw_fatal(int number, std::uint64_t offset) {
+  throw FatalStopped{number, offset};
+}
+
+// Warnings and fatal lines go to the null device; fatal errors throw FatalStopped.
+inline void start_harness() {
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+    std::abort();
+  }
+  menu::set_fatal_stop(throw_fatal);
+}
+
+// A read-only stream over `bytes`, which must outlive it.
+inline std::FILE* open_input(std::string_view bytes) {
+  struct Cookie {
+    std::string_view bytes;
+    std::size_t pos = 0;
+  };
+  cookie_io_functions_t io{};
+  io.read = [](void* c, char* buf, std::size_t n) -> ssize_t {
+    auto* cookie = static_cast<Cookie*>(c);
+    const std::size_t take = std::min(n, cookie->bytes.size() - cookie->pos);
+    std::memcpy(buf, cookie->bytes.data() + cookie->pos, take);
+    cookie->pos += take;
+    return static_cast<ssize_t>(take);
+  };
+  io.close = [](void* c) -> int {
+    delete static_cast<Cookie*>(c);
+    return 0;
+  };
+  auto* cookie = new Cookie{bytes};
+  std::FILE* file = fopencookie(cookie, "rb", io);
+  if (file == nullptr) {
+    std::abort();
+  }
+  return file;
+}
+
+// A write-only stream that appends to `out` until it holds `limit` bytes; what does not fit is
+// refused with ENOSPC after the part that fits is taken.
+inline std::FILE* open_output(std::string& out,
+                              std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+  struct Cookie {
+    std::string* out;
+    std::size_t limit;
+  };
+  cookie_io_functions_t io{};
+  io.write = [](void* c, const char* buf, std::size_t n) -> ssize_t {
+    auto* cookie = static_cast<Cookie*>(c);
+    const std::size_t room = cookie->limit - std::min(cookie->limit, cookie->out->size());
+    const std::size_t take = std::min(n, room);
+    cookie->out->append(buf, take);
+    if (take < n) {
+      errno = ENOSPC;
+    }
+    return static_cast<ssize_t>(take);
+  };
+  io.close = [](void* c) -> int {
+    delete static_cast<Cookie*>(c);
+    return 0;
+  };
+  auto* cookie = new Cookie{&out, limit};
+  std::FILE* file = fopencookie(cookie, "wb", io);
+  if (file == nullptr) {
+    std::abort();
+  }
+  return file;
+}
+
+// Runs one program's loop over three streams the way its main does, closing them in order;
+// `loop` counts in `closed` the streams it has closed. On a fatal stop no file is closed by
+// the program, so the rest are closed here and nothing leaks from one input to the next.
+template <typename Loop>
+std::optional<FatalStopped> run_closing(std::FILE* const (&files)[3], Loop loop) {
+  int closed = 0;
+  try {
+    loop(closed);
+    return std::nullopt;
+  } catch (const FatalStopped& stop) {
+    for (int i = closed; i < 3; ++i) {
+      std::fclose(files[i]);
+    }
+    return stop;
+  }
+}
+
+struct Joined {
+  std::string menu;
+  std::optional<FatalStopped> fatal;
+};
+
+inline Joined join_in_memory(std::string_view display_bytes, std::string_view command_bytes,
+                             std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+  Joined result;
+  std::FILE* display_file = open_input(display_bytes);
+  std::FILE* command_file = open_input(command_bytes);
+  std::FILE* menu_file = open_output(result.menu, limit);
+  result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
+    auto display = std::make_unique<menu::TextReader>(display_file);
+    auto command = std::make_unique<menu::TextReader>(command_file);
+    auto menu = std::make_unique<menu::MenuWriter>(menu_file);
+    menu::join(*display, *command, *menu);
+    display->close();
+    ++closed;
+    command->close();
+    ++closed;
+    menu->close();  // a write refused at the last flush is fatal before the stream closes
+  });
+  return result;
+}
+
+struct Split {
+  std::string display;
+  std::string command;
+  std::optional<FatalStopped> fatal;
+};
+
+inline Split split_in_memory(std::string_view menu_bytes) {
+  Split result;
+  std::FILE* menu_file = open_input(menu_bytes);
+  std::FILE* display_file = open_output(result.display);
+  std::FILE* command_file = open_output(result.command);
+  result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
+    auto menu = std::make_unique<menu::MenuReader>(menu_file);
+    auto display = std::make_unique<menu::TextWriter>(display_file);
+    auto command = std::make_unique<menu::TextWriter>(command_file);
+    menu::split(*menu, *display, *command);
+    display->close();
+    ++closed;
+    command->close();
+    ++closed;
+    menu->close();
+  });
+  return result;
+}
+
+inline menu::MenuRecord record_at(std::string_view menu_bytes, std::size_t k) {
+  return menu::decode(reinterpret_cast<const std::uint8_t*>(menu_bytes.data()) +
+                      k * menu::kRecordSize);
+}
+
+}  // namespace menu_fuzz

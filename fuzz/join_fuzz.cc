@@ -1,0 +1,127 @@
+// Fuzz target: the whole joiner loop on an arbitrary display file and command file, in memory.
+//
+// Input: byte 0 holds flags, bytes 1..2 the display file's length d (little-endian, cut to
+// what is there), bytes 3..5 a write limit; then d bytes of display file and the rest as the
+// command file.
+//
+// Properties:
+// - the join ends, with no fatal error or with 106 only; after 106 the fatal location is the
+//   first byte of a token that starts after a byte of code 0..32 (Ctrl-Z excluded) and whose
+//   first 32 characters are not a number;
+// - the menu file holds whole records only, and each is one the joiner may write: lengths
+//   within capacity, zero bytes past them and in `reserved`, HOT at most one character, HOT and
+//   MIS empty when `function` is 0; the header keeps every field at its default except
+//   `function` = `FGC`, `BGC` and `text`;
+// - round trip: when the join ends normally, splitting its menu and joining the result gives
+//   the same bytes, except FGC and BGC of entry records, which come back as their low four
+//   bits; splitting that menu again gives the same text files;
+// - a full device (flag bit 0: the menu stream takes only `limit` bytes, fewer than the join
+//   writes): the stop is fatal error 101 at the start of the record that did not fit, and the
+//   menu stream holds exactly the bytes before the limit, which are those of the unlimited
+//   join; or, when the device fills only at the stop, the unlimited join's own 106.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/little_endian.h"
+#include "formats/menu_record.h"
+#include "formats/number.h"
+#include "fuzz/fuzz_io.h"
+
+namespace {
+
+using menu::kRecordSize;
+using menu::MenuRecord;
+using menu_fuzz::record_at;
+
+void check_records(std::string_view menu_bytes) {
+  FUZZ_CHECK(menu_bytes.size() % kRecordSize == 0);
+  for (std::size_t k = 0; k < menu_bytes.size() / kRecordSize; ++k) {
+    const MenuRecord record = record_at(menu_bytes, k);
+    std::uint8_t again[kRecordSize];
+    menu::encode(record, again);
+    FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(again), kRecordSize) ==
+               menu_bytes.substr(k * kRecordSize, kRecordSize));
+    FUZZ_CHECK(record.HOT.size() <= 1);
+    if (record.function == 0) {
+      FUZZ_CHECK(record.HOT.empty() && record.MIS.empty());
+    }
+    if (k == 0) {
+      MenuRecord header;
+      header.function = header.FGC = record.FGC;
+      header.BGC = record.BGC;
+      header.text = record.text;
+      FUZZ_CHECK(record == header);
+    }
+  }
+}
+
+void check_bad_function(std::string_view command, std::uint64_t offset) {
+  FUZZ_CHECK(offset > 0 && offset < command.size());
+  const auto at = static_cast<std::size_t>(offset);
+  const auto before = static_cast<unsigned char>(command[at - 1]);
+  FUZZ_CHECK(before <= ' ' && before != 0x1A);
+  std::size_t end = at;
+  while (end < command.size() && static_cast<unsigned char>(command[end]) > ' ') {
+    ++end;
+  }
+  FUZZ_CHECK(end > at);
+  FUZZ_CHECK(!menu::parse_number(command.substr(at, std::min<std::size_t>(end - at, 32))));
+}
+
+// The menu as it comes back from a split and a join: entry colours in their low four bits.
+std::string with_entry_colours_masked(std::string menu_bytes) {
+  for (std::size_t at = kRecordSize; at < menu_bytes.size(); at += kRecordSize) {
+    menu_bytes[at + menu::offset::FGC] &= 15;
+    menu_bytes[at + menu::offset::BGC] &= 15;
+  }
+  return menu_bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  menu_fuzz::start_harness();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 6) {
+    return 0;
+  }
+  const bool limited = (data[0] & 1) != 0;
+  const std::size_t limit_bytes = data[3] | std::size_t{data[4]} << 8 | std::size_t{data[5]} << 16;
+  const std::string_view input(reinterpret_cast<const char*>(data + 6), size - 6);
+  const std::string_view display = input.substr(0, menu::get_le16(data + 1));
+  const std::string_view command = input.substr(display.size());
+
+  const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(display, command);
+  check_records(joined.menu);
+  if (joined.fatal) {
+    FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
+    check_bad_function(command, joined.fatal->offset);
+  } else {
+    const menu_fuzz::Split split = menu_fuzz::split_in_memory(joined.menu);
+    FUZZ_CHECK(!split.fatal);
+    const menu_fuzz::Joined rejoined = menu_fuzz::join_in_memory(split.display, split.command);
+    FUZZ_CHECK(!rejoined.fatal);
+    FUZZ_CHECK(rejoined.menu == with_entry_colours_masked(joined.menu));
+    const menu_fuzz::Split resplit = menu_fuzz::split_in_memory(rejoined.menu);
+    FUZZ_CHECK(!resplit.fatal);
+    FUZZ_CHECK(resplit.display == split.display && resplit.command == split.command);
+  }
+
+  if (limited && !joined.menu.empty()) {
+    const std::size_t limit = limit_bytes % joined.menu.size();
+    const menu_fuzz::Joined full = menu_fuzz::join_in_memory(display, command, limit);
+    FUZZ_CHECK(full.menu == joined.menu.substr(0, limit));
+    FUZZ_CHECK(full.fatal);
+    if (full.fatal->number == menu::kShortWrite) {
+      FUZZ_CHECK(full.fatal->offset == limit / kRecordSize * kRecordSize);
+    } else {
+      FUZZ_CHECK(joined.fatal && full.fatal->number == joined.fatal->number &&
+                 full.fatal->offset == joined.fatal->offset);
+    }
+  }
+  return 0;
+}

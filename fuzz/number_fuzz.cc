@@ -1,0 +1,125 @@
+// Fuzz target: the number syntax and the value reader on arbitrary bytes.
+//
+// Properties, for any text t:
+// - parse_number(t) agrees with a second, independent reading of the syntax: an optional sign,
+//   then decimal digits of magnitude at most 2147483647, or "$" and hexadecimal digits of at
+//   most 32 significant bits; the value is the magnitude in 32 bits, negated (wrapping) after
+//   a "-".
+// - whatever it accepts, the entry line writer re-formats (as a long field) to a token whose
+//   value text is accepted again with the same value; so do the decimal and "$" forms.
+// - read_value(t) is the value of t's value text (the front token after its first "="), or 0
+//   when that is not a number; drop_front_token removes exactly up to the first blank.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/menu_record.h"
+#include "formats/number.h"
+#include "fuzz/fuzz_io.h"
+#include "joiner/value_reader.h"
+#include "splitter/entry_line_writer.h"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  const std::string_view digits = "0123456789abcdef";
+  const char lower = c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::size_t at = digits.find(lower);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+std::optional<std::int32_t> reference_number(std::string_view t) {
+  bool negative = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  const bool hex = !t.empty() && t[0] == '$';
+  if (hex) {
+    t.remove_prefix(1);
+  }
+  if (t.empty()) {
+    return std::nullopt;
+  }
+  for (const char c : t) {
+    if (hex ? hex_value(c) < 0 : !is_digit(c)) {
+      return std::nullopt;
+    }
+  }
+  while (t.size() > 1 && t[0] == '0') {
+    t.remove_prefix(1);
+  }
+  std::uint64_t magnitude = 0;
+  if (t.size() > (hex ? 8u : 10u)) {
+    return std::nullopt;
+  }
+  for (const char c : t) {
+    magnitude = magnitude * (hex ? 16 : 10) + static_cast<std::uint64_t>(hex_value(c));
+  }
+  if (!hex && magnitude > 2147483647u) {
+    return std::nullopt;
+  }
+  const auto bits = static_cast<std::uint32_t>(magnitude);
+  return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+}
+
+// The value text of the "/SPE=" token the entry line writer writes for `value`.
+std::string written_value(std::int32_t value) {
+  menu::MenuRecord record;
+  record.SPE = value;
+  std::string line;
+  std::FILE* file = menu_fuzz::open_output(line);
+  {
+    menu::TextWriter command(file);
+    menu::write_entry_line(command, record);
+    command.close();
+  }
+  const std::size_t at = line.find(" /SPE=");
+  FUZZ_CHECK(at != std::string::npos);
+  const std::size_t from = at + 6;
+  return line.substr(from, line.find_first_of(" \r", from) - from);
+}
+
+std::string hex_form(std::int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%X", static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  menu_fuzz::start_harness();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  const std::optional<std::int32_t> value = menu::parse_number(text);
+  FUZZ_CHECK(value == reference_number(text));
+  if (value) {
+    if (*value != 0) {  // 0 is the field's default: no token is written for it
+      FUZZ_CHECK(menu::parse_number(written_value(*value)) == value);
+    }
+    FUZZ_CHECK(menu::parse_number(hex_form(*value)) == value);
+    if (*value != INT32_MIN) {
+      FUZZ_CHECK(menu::parse_number(std::to_string(*value)) == value);
+    }
+  }
+
+  std::string_view token = text.substr(0, text.find(' '));
+  if (const std::size_t equals = token.find('='); equals != std::string_view::npos) {
+    token.remove_prefix(equals + 1);
+  }
+  FUZZ_CHECK(menu::read_value(text) == menu::parse_number(token).value_or(0));
+
+  std::string_view rest = text;
+  const bool had_blank = menu::drop_front_token(rest);
+  FUZZ_CHECK(had_blank == (text.find(' ') != std::string_view::npos));
+  FUZZ_CHECK(!had_blank || rest == text.substr(text.find(' ') + 1));
+  return 0;
+}

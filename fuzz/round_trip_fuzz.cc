@@ -1,0 +1,90 @@
+// Fuzz target: decode of an arbitrary 464-byte entry record, the splitter's lines for it, and
+// the joiner reading them back.
+//
+// Input: up to 464 bytes laid over the bytes of a reset record (so a short input still makes
+// a record). The menu file split is a header record of colours 7 and 0 and that entry record; the display
+// and command files the split writes are joined again, in memory.
+//
+// Property: the join gives back the header and then the entry record E as the round-trip rule
+// says, where E is the decoded record with these changes, and nothing else changes:
+// - FGC and BGC come back as their low four bits;
+// - the reserved bytes come back 0, and string bytes past a length are not compared (nor are
+//   any, since strings compare by their kept text; a length byte above the capacity is read
+//   as the capacity);
+// - text comes back as its characters before its first CR or Ctrl-Z (the display file's line
+//   ends there), or as ";" when it starts with a Ctrl-Z (the display file then has no line);
+// - when `function` is 0, HOT and MIS are neither written nor stored: they come back empty;
+// - otherwise HOT comes back as its first character alone (empty stays empty), and MIS as its
+//   characters before its first CR or Ctrl-Z (the command file's line ends there).
+// Exactly those two records come back, and without a fatal error, except when a CR (before any
+// Ctrl-Z) ends such a MIS early: the bytes after it form further command-file lines, which may
+// add records or stop the join with error 106 after E has been written.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "formats/menu_record.h"
+#include "fuzz/fuzz_io.h"
+
+namespace {
+
+using menu::kRecordSize;
+using menu::MenuRecord;
+
+template <std::size_t N>
+std::string_view kept_text(const menu::BoundedString<N>& s) {
+  const std::string_view v = s.view();
+  return v.substr(0, v.find_first_of("\r\x1A"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  menu_fuzz::start_harness();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::uint8_t menu_bytes[2 * kRecordSize];
+  MenuRecord header;
+  header.function = header.FGC;  // as the joiner writes a header
+  menu::encode(header, menu_bytes);
+  menu::encode(MenuRecord{}, menu_bytes + kRecordSize);
+  std::memcpy(menu_bytes + kRecordSize, data, std::min(size, kRecordSize));
+  const MenuRecord entry = menu::decode(menu_bytes + kRecordSize);
+
+  MenuRecord expected = entry;
+  expected.FGC &= 15;
+  expected.BGC &= 15;
+  expected.reserved = {};
+  expected.text.assign(kept_text(entry.text));
+  if (!entry.text.empty() && entry.text[0] == '\x1A') {
+    expected.text.assign(";");
+  }
+  bool mis_line_cut = false;
+  if (entry.function == 0) {
+    expected.HOT.clear();
+    expected.MIS.clear();
+  } else {
+    expected.HOT.assign(entry.HOT.view().substr(0, 1));
+    expected.MIS.assign(kept_text(entry.MIS));
+    mis_line_cut = expected.MIS.size() < entry.MIS.size() && entry.MIS[expected.MIS.size()] == '\r';
+  }
+
+  const std::string_view menu_file(reinterpret_cast<const char*>(menu_bytes), sizeof menu_bytes);
+  const menu_fuzz::Split split = menu_fuzz::split_in_memory(menu_file);
+  FUZZ_CHECK(!split.fatal);
+  const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(split.display, split.command);
+  FUZZ_CHECK(joined.menu.size() % kRecordSize == 0);
+  FUZZ_CHECK(joined.menu.size() >= 2 * kRecordSize);
+  FUZZ_CHECK(joined.menu.substr(0, kRecordSize) == menu_file.substr(0, kRecordSize));
+  FUZZ_CHECK(menu_fuzz::record_at(joined.menu, 1) == expected);
+  if (!mis_line_cut) {
+    FUZZ_CHECK(!joined.fatal);
+    FUZZ_CHECK(joined.menu.size() == 2 * kRecordSize);
+  } else if (joined.fatal) {
+    FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
+  }
+  return 0;
+}

@@ -1,0 +1,74 @@
+// Fuzz target: the text line reader on arbitrary bytes.
+//
+// Input: byte 0 sets the line capacity (1..256), byte 1 a lead-in: when it is 1..32, the rest
+// is placed so that the reader's 64 KiB buffer ends after that many of its bytes (a CR at the
+// end of one buffer and its LF at the start of the next, say), after one long line of filler;
+// otherwise the rest is the whole file. (The lead-in is kept to a few values of the byte as
+// every run with it reads 64 KiB.)
+//
+// Properties, reading lines as the programs do (while not at the end, read a line):
+// - no line keeps more than its capacity (the line buffer is exactly that size, so a write
+//   past it is caught by the address sanitizer);
+// - each line is what a direct reading of the rules gives: the bytes up to the first CR,
+//   Ctrl-Z or the end of the file, at most `capacity` of them kept; the reader then stands
+//   after the CR and one LF right after it, or on the Ctrl-Z, or at the end;
+// - so every byte is in a line, a skipped line end or the skipped rest of a long line, or
+//   lies after the first Ctrl-Z, which is where the reader ends; every line moves it on;
+// - the end-of-line test is true exactly at a CR, a Ctrl-Z or the end of the file.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "formats/byte_io.h"
+#include "fuzz/fuzz_io.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  menu_fuzz::start_harness();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) {
+    return 0;
+  }
+  const std::size_t capacity = std::size_t{data[0]} + 1;
+  static std::string file;  // kept from run to run: the lead-in is large
+  file.clear();
+  if (data[1] >= 1 && data[1] <= 32) {
+    file.assign(menu::kBufferSize - data[1] - 2, 'x');
+    file += "\r\n";
+  }
+  file.append(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  const std::size_t ctrl_z = file.find('\x1A');
+  const std::size_t end = ctrl_z == std::string::npos ? file.size() : ctrl_z;
+
+  std::FILE* stream = menu_fuzz::open_input(file);
+  auto reader = std::make_unique<menu::TextReader>(stream);
+  auto line = std::make_unique<char[]>(capacity);
+  std::size_t pos = 0;  // where the rules say the reader stands
+  while (!reader->at_end()) {
+    FUZZ_CHECK(pos < end);
+    FUZZ_CHECK(reader->offset() == pos);
+    const std::size_t stop = std::min(file.find('\r', pos), end);
+    FUZZ_CHECK(reader->at_eol() == (stop == pos));
+    const std::size_t kept = reader->read_line(line.get(), capacity);
+    const std::size_t expected = std::min(stop - pos, capacity);
+    FUZZ_CHECK(kept == expected);
+    FUZZ_CHECK(std::string_view(line.get(), kept) == std::string_view(file).substr(pos, kept));
+    pos = stop;
+    if (pos < end) {  // a CR, and one LF right after it
+      ++pos;
+      if (pos < file.size() && file[pos] == '\n') {
+        ++pos;
+      }
+    }
+  }
+  FUZZ_CHECK(pos == end);
+  FUZZ_CHECK(reader->offset() == end);
+  FUZZ_CHECK(reader->at_eol());
+  FUZZ_CHECK(reader->get() == -1);
+  reader->close();
+  return 0;
+}
