@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The manual pages: each renders without a single groff warning, and every transcript and usage
+# text they show is what the built programs print, status included.
+#   man_pages_test.sh PAGEWELD PAGESNIP DOCS_DIR EXAMPLES_DIR
+set -euo pipefail
+pageweld=$(realpath "$1") pagesnip=$(realpath "$2") docs=$(realpath "$3") examples=$(realpath "$4")
+pages=("$docs/pageweld.1" "$docs/pagesnip.1" "$docs/pagemenu.5")
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for page in "${pages[@]}"; do
+  warnings=$(groff -t -man -ww -z "$page" 2>&1) || fail "$page: groff exited $?"
+  [ -z "$warnings" ] || fail "$page: groff warns:"$'\n'"$warnings"
+done
+
+# A page as plain text, each line without its indentation and trailing blanks.
+plain() { groff -t -man -Tascii -P-cbou "$1" 2>/dev/null | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'; }
+# Succeeds when `block` (lines, as plain() trims them) stands in `page` as whole lines in a row.
+contains() {
+  local text=$'\n'"$1"$'\n' block
+  block=$(printf '%s\n' "$2" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//')
+  [[ $text == *$'\n'"$block"$'\n'* ]]
+}
+declare -A text
+for page in "${pages[@]}"; do text[$page]=$(plain "$page"); done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$examples/main.dis" "$examples/main.cmd" .
+
+# Runs a command line (program name first) with the built program; prints "$ command line",
+# its output and, when asked, "$ echo $?" and its status: the transcript the page shows.
+transcript() {
+  local show_status=$1 program=$2 out status
+  shift 2
+  local binary
+  case $program in pageweld) binary=$pageweld ;; pagesnip) binary=$pagesnip ;; esac
+  set +e
+  out=$("$binary" "$@")
+  status=$?
+  set -e
+  printf '$ %s\n%s\n' "$program${*:+ $*}" "$out"
+  if [ "$show_status" = status ]; then printf '$ echo $?\n%s\n' "$status"; fi
+}
+expect_in() {
+  local page=$1 block=$2
+  contains "${text[$page]}" "$block" || fail "$(basename "$page") does not show:"$'\n'"$block"
+}
+
+# Usage texts, shown without the command line; the program exits 0 and touches nothing.
+for program in pageweld pagesnip; do
+  binary=$pageweld
+  [ $program = pagesnip ] && binary=$pagesnip
+  before=$(ls)
+  usage=$("$binary") || fail "$program without an argument exits $?"
+  [ "$("$binary" a b)" = "$usage" ] || fail "$program with two arguments prints another text"
+  [ "$(ls)" = "$before" ] || fail "$program's usage text touched a file"
+  expect_in "$docs/$program.1" "$usage"
+done
+[[ $("$pageweld") == *$'\n'"Syntax: PAGEWELD [<path>\\]<Basic-file-name> "$'\n'* ]] ||
+  fail "pageweld's syntax line lost its trailing blank, which its page states"
+[[ $("$pagesnip") == *$'\n'"Syntax: PAGESNIP [<path>\\]<MNU-file> "$'\n'* ]] ||
+  fail "pagesnip's syntax line lost its trailing blank, which its page states"
+
+expect_in "$docs/pageweld.1" "$(transcript no pageweld main)"
+expect_in "$docs/pageweld.1" "$(transcript status pageweld nothere)"
+printf '7 0 \r\n5 /SEC=abc /XYZ=1 /HOT=a\r\nabc /SEC=5\r\n' > bad.cmd
+printf 'one\r\ntwo\r\n' > bad.dis
+expect_in "$docs/pageweld.1" "$(transcript status pageweld bad)"
+[ "$(stat -c %s bad.mnu)" = 928 ] || fail "bad.mnu should hold the header and one entry record"
+
+expect_in "$docs/pagesnip.1" "$(transcript no pagesnip main)"
+expect_in "$docs/pagesnip.1" "$(transcript status pagesnip nothere)"
+head -c 465 main.mnu > cut.mnu
+expect_in "$docs/pagesnip.1" "$(transcript status pagesnip cut)"
+[ "$(head -c 4 cut.cmd)" = "14 1" ] && [ ! -s cut.dis ] ||
+  fail "cut.cmd should hold the header line and cut.dis nothing"
+
+# The road of one line in the format page: joined and split, it comes back as the page says.
+printf '\033[1;33m  1 \033[0;37m Read messages\r\n' > road.dis
+printf '7 0 \r\n5 /SEC=10 /HOT=1 /MIS=MAIL READ\r\n' > road.cmd
+"$pageweld" road > /dev/null && "$pagesnip" road > /dev/null
+split_line=$(sed -n '2s/\r$//p' road.cmd)
+examples_section=$(sed -n '/^EXAMPLES$/,/^SEE ALSO$/p' <<<"${text[$docs/pagemenu.5]}")
+contains "$examples_section" "$split_line" ||
+  fail "pagemenu.5's example does not show the split line: $split_line"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "manual pages: all checks passed"
