@@ -61,18 +61,18 @@ case $mode in
     [ "$(basename "$deb")" = "pageweld_${version}_$(dpkg --print-architecture).deb" ] ||
       fail "package file is named $(basename "$deb")"
     # Regular files, as dpkg-deb -c lists them: mode, owner, size, date, time, path.
-    diff <(expected_files ./usr) \
-      <(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $6}' | sort) ||
+    listing=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/')
+    diff <(expected_files ./usr) <(awk '{print $6}' <<<"$listing" | sort) ||
       fail "the package holds other files than these"
-    dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" {print}' | grep . &&
-      fail "files not owned by root"
+    not_root=$(awk '$2 != "root/root"' <<<"$listing")
+    [ -z "$not_root" ] || fail "files not owned by root:"$'\n'"$not_root"
     for program in pageweld pagesnip; do
-      dpkg-deb -c "$deb" | grep -q -- "^-rwxr-xr-x .* \./usr/bin/$program$" ||
+      [[ $'\n'$listing$'\n' =~ $'\n'-rwxr-xr-x\ [^$'\n']*\ \./usr/bin/$program$'\n' ]] ||
         fail "$program is not installed executable"
     done
     [ "$(dpkg-deb -f "$deb" Package)" = pageweld ] || fail "package name"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
-    dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || fail "no maintainer address"
+    [[ $(dpkg-deb -f "$deb" Maintainer) =~ \<.+@.+\> ]] || fail "no maintainer address"
     depends=$(dpkg-deb -f "$deb" Depends)
     for library in libc6 libstdc++6; do
       [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
