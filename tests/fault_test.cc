@@ -1,0 +1,587 @@
+// Both programs against failing devices, short writes, fatal errors past the first buffer,
+// FIFOs, a keyboard break and arbitrary bytes: no crash, no hang, no record lost that was
+// promised, and no failure reported as success.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/end_to_end.h"
+
+namespace menu_test {
+namespace {
+
+using menu::kRecordSize;
+
+std::string location(std::uint64_t offset) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(offset >> 16 & 0xFFFF),
+                static_cast<unsigned>(offset & 0xFFFF));
+  return text;
+}
+
+std::string fatal(int number, std::uint64_t offset) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %s.\n", number, location(offset).c_str());
+  return text;
+}
+
+// A menu of `entries` entries with display lines of 30 to 70 characters and entry lines of
+// several options, as text files.
+struct TextMenu {
+  std::string display;
+  std::string command;
+};
+TextMenu generated_menu(int entries) {
+  TextMenu m{"", "14 1 Generated menu\r\n"};
+  for (int k = 1; k <= entries; ++k) {
+    const std::string n = std::to_string(k);
+    m.display += "\x1b[1;3" + std::to_string(k % 8) + "m" + n + "\x1b[0m  Door number " + n +
+                 std::string(static_cast<std::size_t>(k % 40), '.') + "\r\n";
+    m.command += std::to_string(k % 200 + 1) + " /SEC=" + n + " /N1=" + std::to_string(k % 256) +
+                 " /ST1=480 /FGC=" + std::to_string(k % 16) +
+                 " /HOT=" + static_cast<char>('A' + k % 26) + " /MIS=DOOR " + n + "\r\n";
+  }
+  return m;
+}
+
+// The files of one run, read back after it.
+struct Files {
+  RunResult run;
+  std::string menu, display, command;
+};
+
+Files read_back(const TempDir& dir, RunResult run) {
+  Files f{std::move(run), "", "", ""};
+  for (auto [name, bytes] : {std::pair{"main.mnu", &f.menu}, std::pair{"main.dis", &f.display},
+                             std::pair{"main.cmd", &f.command}}) {
+    if (fs::is_regular_file(dir / name)) {
+      *bytes = read_file(dir / name);
+    }
+  }
+  return f;
+}
+
+Files join(const TextMenu& m, std::string_view prefix = "") {
+  TempDir dir;
+  write_file(dir / "main.dis", m.display);
+  write_file(dir / "main.cmd", m.command);
+  return read_back(dir, run(dir.path(), kPageweld, {"main"}, prefix));
+}
+
+Files split(const std::string& menu, std::string_view prefix = "") {
+  TempDir dir;
+  write_file(dir / "main.mnu", menu);
+  return read_back(dir, run(dir.path(), kPagesnip, {"main"}, prefix));
+}
+
+// A program started in `dir` with its standard output in dir/.out and its standard error in
+// dir/.err, for tests that act while it runs (feeding a FIFO, sending a signal).
+class Started {
+ public:
+  Started(const fs::path& dir, const char* program) : out_(dir / ".out"), err_(dir / ".err") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = open("/dev/null", O_RDWR);
+      if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || null < 0 || dup2(null, 0) < 0 ||
+          dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+        _exit(120);
+      }
+      ::signal(SIGINT, SIG_DFL);
+      execl(program, program, "main", static_cast<char*>(nullptr));
+      _exit(121);
+    }
+  }
+  ~Started() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  std::string out() const { return fs::exists(out_) ? read_file(out_) : ""; }
+  std::string err() const { return fs::exists(err_) ? read_file(err_) : ""; }
+
+  // Waits until standard output holds `text`; false after `seconds`.
+  bool wait_for_output(std::string_view text, int seconds = 20) const {
+    for (int i = 0; i < seconds * 100; ++i) {
+      if (out() == text) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  void signal(int number) const { kill(pid_, number); }
+
+  // The exit status, 128 + the signal that ended it, or -1 when it is still running after
+  // `seconds` (it is then killed).
+  int wait(int seconds = 20) {
+    for (int i = 0; i < seconds * 100; ++i) {
+      int raw = 0;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return status_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  fs::path out_;
+  fs::path err_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Writes `bytes` into the FIFO at `path`; blocks until the program opens it for reading.
+void feed_fifo(const fs::path& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0) << path;
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    ASSERT_GT(n, 0) << path;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  close(fd);
+}
+
+void make_fifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path; }
+
+// --- Full device and short writes -------------------------------------------------------------
+
+TEST(FullDevice, EveryOutputFileOnDevFullIsFatal101AtItsStart) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  const TextMenu example{read_file(fs::path(EXAMPLES_DIR) / "main.dis"),
+                         read_file(fs::path(EXAMPLES_DIR) / "main.cmd")};
+  const std::string example_menu = join(example).menu;
+  ASSERT_FALSE(example_menu.empty());
+  const std::tuple<const char*, const char*, std::string> cases[] = {
+      {kPageweld, "main.mnu", kWeldBanner},
+      {kPagesnip, "main.dis", kSnipBanner},
+      {kPagesnip, "main.cmd", kSnipBanner},
+  };
+  for (const auto& [program, output, banner] : cases) {
+    SCOPED_TRACE(output);
+    TempDir dir;
+    write_file(dir / "main.dis", example.display);
+    write_file(dir / "main.cmd", example.command);
+    write_file(dir / "main.mnu", example_menu);
+    fs::remove(dir / output);
+    fs::create_symlink("/dev/full", dir / output);
+    const RunResult r = run(dir.path(), program, {"main"});
+    EXPECT_EQ(r.out, banner + "Runtime error 101 at 0000:0000.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 101);
+  }
+}
+
+TEST(FullDevice, StandardOutputOnDevFullIsNotASuccess) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  for (const char* program : {kPageweld, kPagesnip}) {
+    SCOPED_TRACE(program);
+    TempDir dir;
+    write_file(dir / "main.dis", "a\r\n");
+    write_file(dir / "main.cmd", "7 0 \r\n1 /SEC=1\r\n");
+    write_file(dir / "main.mnu", record());
+    const int raw = std::system(("cd " + shell_quote(dir.path().string()) + " && " +
+                                 shell_quote(program) + " main >/dev/full 2>/dev/null")
+                                    .c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 101);
+  }
+}
+
+// A file-size limit (ulimit -f) with SIGXFSZ ignored: the write that crosses it stores part of
+// its bytes, the next is refused with EFBIG.
+// The limit is 200 blocks: 102400 or 204800 bytes, as the shell counts them.
+constexpr std::string_view kFileSizeLimit = "trap '' XFSZ; ulimit -f 200;";
+
+TEST(ShortWrite, JoinerKeepsEveryWholeRecordBeforeTheLimit) {
+  const TextMenu m = generated_menu(1000);  // 1001 records, past the limit
+  const Files whole = join(m);
+  ASSERT_EQ(whole.run.status, 0);
+  const Files cut = join(m, kFileSizeLimit);
+  const std::size_t kept = cut.menu.size();
+  ASSERT_GT(kept, 64u * 1024) << "the limit falls after the first buffer";
+  ASSERT_LT(kept, whole.menu.size());
+  ASSERT_NE(kept % kRecordSize, 0u) << "the limit falls inside a record";
+  EXPECT_EQ(cut.run.out, kWeldBanner + fatal(101, kept / kRecordSize * kRecordSize));
+  EXPECT_EQ(cut.run.status, 101);
+  EXPECT_EQ(cut.menu, whole.menu.substr(0, kept)) << first_difference(cut.menu, whole.menu);
+}
+
+TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFit) {
+  const std::string menu = join(generated_menu(3000)).menu;
+  const Files whole = split(menu);
+  ASSERT_EQ(whole.run.status, 0);
+  const Files cut = split(menu, kFileSizeLimit);
+  EXPECT_EQ(cut.run.status, 101);
+  // Each text file holds a first part of its whole form: every byte written before the stop
+  // reached it. The fatal location is the start of the line that did not fit in the file
+  // that met the limit (the other may meet it too, as its buffer goes out at the stop).
+  EXPECT_EQ(cut.display, whole.display.substr(0, cut.display.size()));
+  EXPECT_EQ(cut.command, whole.command.substr(0, cut.command.size()));
+  ASSERT_LT(cut.display.size() + cut.command.size(), whole.display.size() + whole.command.size());
+  std::vector<std::string> locations;
+  for (auto [kept, full] :
+       {std::pair{&cut.display, &whole.display}, std::pair{&cut.command, &whole.command}}) {
+    if (kept->size() < full->size() && kept->size() >= 64u * 1024) {
+      const std::size_t last_end = full->rfind("\r\n", kept->size() - 2);
+      locations.push_back(kSnipBanner +
+                          fatal(101, last_end == std::string::npos ? 0 : last_end + 2));
+    }
+  }
+  EXPECT_NE(std::find(locations.begin(), locations.end(), cut.run.out), locations.end())
+      << cut.run.out;
+}
+
+// --- Fatal errors past the first buffer -------------------------------------------------------
+
+TEST(FatalMidFile, BadFunctionNumberKeepsExactlyTheRecordsBeforeIt) {
+  // 10 entries: inside the first buffer and the first 64 KiB of the command file; 3000: the
+  // menu has been flushed several times and the location's high word is not 0.
+  for (const int entries_before : {10, 3000}) {
+    SCOPED_TRACE(testing::Message() << entries_before << " entries before the bad one");
+    const TextMenu before = generated_menu(entries_before);
+    const Files expected = join(before);
+    ASSERT_EQ(expected.run.status, 0);
+    const TextMenu bad{before.display + before.display,
+                       before.command + "\r\n   abc /SEC=5\r\n" +
+                           before.command.substr(before.command.find("\r\n") + 2)};
+    const Files stopped = join(bad);
+    const std::size_t token = bad.command.find("abc /SEC=5");
+    EXPECT_EQ(stopped.run.out, kWeldBanner + fatal(106, token));
+    EXPECT_EQ(stopped.run.status, 106);
+    EXPECT_EQ(stopped.menu, expected.menu) << first_difference(stopped.menu, expected.menu);
+  }
+}
+
+TEST(FatalMidFile, ShortLastRecordKeepsTheLinesOfEveryWholeRecord) {
+  const std::string menu = join(generated_menu(3000)).menu;
+  // A header alone plus 1 byte (465 bytes), and 3001 records plus 1 byte, whose text files
+  // have passed their first buffer.
+  for (const std::size_t records : {std::size_t{1}, menu.size() / kRecordSize}) {
+    SCOPED_TRACE(testing::Message() << records << " records and 1 byte");
+    const std::string whole = menu.substr(0, records * kRecordSize);
+    const Files expected = split(whole);
+    ASSERT_EQ(expected.run.status, 0);
+    const Files stopped = split(whole + "\x07");
+    EXPECT_EQ(stopped.run.out, kSnipBanner + fatal(100, records * kRecordSize));
+    EXPECT_EQ(stopped.run.status, 100);
+    EXPECT_EQ(stopped.display, expected.display);
+    EXPECT_EQ(stopped.command, expected.command);
+  }
+}
+
+// --- FIFOs and the keyboard break -------------------------------------------------------------
+
+TEST(Fifo, EachInputMayBeAFifo) {
+  const TextMenu m = generated_menu(20);
+  const Files expected_menu = join(m);
+  const Files expected_text = split(expected_menu.menu);
+  struct FifoCase {
+    const char* program;
+    std::vector<std::string> fifos;  // fed in this order, as the program opens them
+  };
+  const FifoCase cases[] = {
+      {kPageweld, {"main.dis"}},
+      {kPageweld, {"main.cmd"}},
+      {kPageweld, {"main.dis", "main.cmd"}},
+      {kPagesnip, {"main.mnu"}},
+  };
+  for (const FifoCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.program << " with FIFO " << c.fifos.front() << " of " << c.fifos.size());
+    TempDir dir;
+    const std::pair<const char*, const std::string*> inputs[] = {
+        {"main.dis", &m.display}, {"main.cmd", &m.command}, {"main.mnu", &expected_menu.menu}};
+    const bool joiner = c.program == std::string(kPageweld);
+    for (const auto& [name, bytes] : inputs) {
+      if (std::find(c.fifos.begin(), c.fifos.end(), name) != c.fifos.end()) {
+        make_fifo(dir / name);
+      } else if (joiner != (std::string(name) == "main.mnu")) {
+        write_file(dir / name, *bytes);
+      }
+    }
+    Started program(dir.path(), c.program);
+    for (const std::string& fifo : c.fifos) {
+      for (const auto& [name, bytes] : inputs) {
+        if (fifo == name) {
+          feed_fifo(dir / name, *bytes);
+        }
+      }
+    }
+    ASSERT_EQ(program.wait(), 0) << program.out();
+    EXPECT_EQ(program.out(), (joiner ? kWeldBanner : kSnipBanner) + kDone);
+    const Files f = read_back(dir, {});
+    if (joiner) {
+      EXPECT_EQ(f.menu, expected_menu.menu);
+    } else {
+      EXPECT_EQ(f.display, expected_text.display);
+      EXPECT_EQ(f.command, expected_text.command);
+    }
+  }
+}
+
+TEST(Break, SigintWhileWaitingOnAFifoEndsWith255AndPrintsNothingMore) {
+  struct BreakCase {
+    const char* program;
+    const char* fifo;
+    bool writer_open;  // a writer holds the FIFO open but writes nothing: the program reads
+  };
+  const BreakCase cases[] = {
+      {kPageweld, "main.dis", false}, {kPageweld, "main.dis", true},
+      {kPageweld, "main.cmd", false}, {kPageweld, "main.cmd", true},
+      {kPagesnip, "main.mnu", false}, {kPagesnip, "main.mnu", true},
+  };
+  for (const BreakCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.program << " on FIFO " << c.fifo
+                 << (c.writer_open ? ", waiting in a read" : ", waiting to open"));
+    TempDir dir;
+    const bool joiner = c.program == std::string(kPageweld);
+    if (joiner) {
+      write_file(dir / "main.dis", "a\r\n");
+      write_file(dir / "main.cmd", "7 0 \r\n1 /SEC=1\r\n");
+      write_file(dir / "main.mnu", "old menu");
+    } else {
+      write_file(dir / "main.dis", "old display\r\n");
+      write_file(dir / "main.cmd", "7 0 old\r\n");
+    }
+    fs::remove(dir / c.fifo);
+    make_fifo(dir / c.fifo);
+    Started program(dir.path(), c.program);
+    const std::string banner = joiner ? kWeldBanner : kSnipBanner;
+    ASSERT_TRUE(program.wait_for_output(banner)) << program.out();
+    int writer = -1;
+    if (c.writer_open) {
+      writer = open((dir / c.fifo).c_str(), O_WRONLY);  // returns once the program has opened it
+      ASSERT_GE(writer, 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(), 255);
+    EXPECT_EQ(program.out(), banner);
+    if (writer >= 0) {
+      close(writer);
+    }
+    // Waiting to open an input, no output file has been created; waiting in a read, they
+    // have been created, and nothing has reached them.
+    const Files f = read_back(dir, {});
+    if (joiner) {
+      EXPECT_EQ(f.menu, c.writer_open ? "" : "old menu");
+    } else {
+      EXPECT_EQ(f.display, c.writer_open ? "" : "old display\r\n");
+      EXPECT_EQ(f.command, c.writer_open ? "" : "7 0 old\r\n");
+    }
+  }
+}
+
+// --- Outputs that cannot be created -----------------------------------------------------------
+
+TEST(UnwritableOutput, OpenErrorNamesThePathAndNoInputIsTouched) {
+  struct OutputCase {
+    const char* program;
+    const char* output;
+    bool missing_directory;  // a link into a missing directory; otherwise a directory
+    const char* message;
+    int status;
+  };
+  const OutputCase cases[] = {
+      {kPageweld, "main.mnu", false, "Error occred opening : main.mnu\n", EISDIR},
+      {kPageweld, "main.mnu", true, "Error occred opening : main.mnu\n", ENOENT},
+      {kPagesnip, "main.dis", false, "Error occured opening : main.dis\n", EISDIR},
+      {kPagesnip, "main.dis", true, "Error occured opening : main.dis\n", ENOENT},
+      {kPagesnip, "main.cmd", false, "Error occured opening : main.cmd\n", EISDIR},
+      {kPagesnip, "main.cmd", true, "Error occured opening : main.cmd\n", ENOENT},
+  };
+  const TextMenu m = generated_menu(3);
+  const std::string menu = join(m).menu;
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.output
+                 << (c.missing_directory ? " in a missing directory" : " is a directory"));
+    TempDir dir;
+    const bool joiner = c.program == std::string(kPageweld);
+    const std::vector<std::pair<std::string, std::string>> inputs =
+        joiner ? std::vector<std::pair<std::string, std::string>>{{"main.dis", m.display},
+                                                                  {"main.cmd", m.command}}
+               : std::vector<std::pair<std::string, std::string>>{{"main.mnu", menu}};
+    for (const auto& [name, bytes] : inputs) {
+      write_file(dir / name, bytes);
+      fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    if (c.missing_directory) {
+      fs::create_symlink(std::string("missing/") + c.output, dir / c.output);
+    } else {
+      fs::create_directory(dir / c.output);
+    }
+    std::vector<fs::file_time_type> times;
+    for (const auto& input : inputs) {
+      times.push_back(fs::last_write_time(dir / input.first));
+    }
+    const RunResult r = run(dir.path(), c.program, {"main"});
+    EXPECT_EQ(r.out, (joiner ? kWeldBanner : kSnipBanner) + c.message);
+    EXPECT_EQ(r.status, c.status);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      EXPECT_EQ(read_file(dir / inputs[i].first), inputs[i].second) << inputs[i].first;
+      EXPECT_EQ(fs::last_write_time(dir / inputs[i].first), times[i]) << inputs[i].first;
+    }
+  }
+}
+
+// --- Arbitrary bytes --------------------------------------------------------------------------
+
+// Bytes made of pieces the rules treat specially: NUL, CR without LF, bare LF, Ctrl-Z (rare:
+// it ends the file), lines past 135 and past 4096 characters, numbers, option tokens, and
+// plain random bytes.
+std::string arbitrary_bytes(std::mt19937& random, std::size_t pieces) {
+  static const char* const kPieces[] = {
+      "\0",    "\r", "\n",    "\r\n",      " ",          "  ",         "/",     "=",
+      "5",     "-",  "$",     "$FFFFFFFF", "2147483648", "#",          "/HOT=", "/HOT=#",
+      "/MIS=", "/N", "/G33=", "/NF5=",     "/SEC=",      "/ET7=",      "abc",   "\xff\xfe",
+      "\t",    "0 ", "255",   "/SPE=-1",   "x=y=z",      "\x1b[1;33m",
+  };
+  std::string out;
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const unsigned pick = random() % 40;
+    if (pick < std::size(kPieces)) {
+      const char* piece = kPieces[pick];
+      out.append(piece, pick == 0 ? 1 : std::char_traits<char>::length(piece));
+    } else if (pick < 36) {
+      out += static_cast<char>(byte(random));
+    } else if (pick < 38) {
+      out.append(static_cast<std::size_t>(random() % 5000), static_cast<char>('A' + random() % 26));
+    } else if (pick == 38 && random() % 8 == 0) {
+      out += '\x1A';
+    } else {
+      out += std::to_string(random() % 1000);
+    }
+  }
+  return out;
+}
+
+TEST(ArbitraryBytes, JoinerGivesWarningsOr106AndNeverCrashesOrHangs) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    TempDir dir;
+    const std::string display = arbitrary_bytes(random, random() % 400);
+    // Most command files start with a header line and entry lines that begin with a number, so
+    // that the joiner reads on past the first entries.
+    std::string command = round % 4 == 0 ? "" : "7 0 menu\r\n1 ";
+    command += arbitrary_bytes(random, random() % 400);
+    write_file(dir / "main.dis", display);
+    write_file(dir / "main.cmd", command);
+    Started program(dir.path(), kPageweld);
+    const int status = program.wait();
+    const std::string out = program.out();
+    ASSERT_TRUE(status == 0 || status == 106) << "status " << status << "\n" << out;
+    EXPECT_EQ(program.err(), "");
+    // The banner, warnings, and the final line or the fatal line. A warning may hold an LF of
+    // the command file, so only the first and the last line are certain to be whole.
+    ASSERT_GE(out.size(), kWeldBanner.size() + kDone.size());
+    EXPECT_EQ(out.substr(0, kWeldBanner.size()), kWeldBanner);
+    const std::size_t last_line = out.rfind('\n', out.size() - 2) + 1;
+    const std::string last = out.substr(last_line);
+    if (status == 0) {
+      EXPECT_EQ(last, kDone);
+    } else {
+      EXPECT_EQ(last.substr(0, 21), "Runtime error 106 at ");
+      EXPECT_EQ(last.size(), fatal(106, 0).size());
+    }
+    const std::string middle = out.substr(kWeldBanner.size(), last_line - kWeldBanner.size());
+    EXPECT_TRUE(middle.empty() || middle.rfind("WARNING : ", 0) == 0) << middle.substr(0, 200);
+    const std::string menu = read_file(dir / "main.mnu");
+    EXPECT_EQ(menu.size() % kRecordSize, 0u);
+    EXPECT_EQ(menu.empty(), command.empty() || command[0] == '\x1A');
+  }
+}
+
+TEST(ArbitraryBytes, SplitterGivesTextFilesOr100AndNeverCrashesOrHangs) {
+  std::mt19937 random(4640101);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    TempDir dir;
+    std::string menu(random() % 20 * kRecordSize + (round % 2 == 0 ? 0 : random() % kRecordSize),
+                     '\0');
+    for (char& c : menu) {
+      c = static_cast<char>(byte(random));
+    }
+    write_file(dir / "main.mnu", menu);
+    Started program(dir.path(), kPagesnip);
+    const int status = program.wait();
+    EXPECT_EQ(program.err(), "");
+    const std::size_t records = menu.size() / kRecordSize;
+    if (menu.size() % kRecordSize == 0) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(program.out(), kSnipBanner + kDone);
+    } else {
+      EXPECT_EQ(status, 100);
+      EXPECT_EQ(program.out(), kSnipBanner + fatal(100, records * kRecordSize));
+    }
+    // One display line per entry record: a line end for each, and a text of at most 135.
+    const std::string display = read_file(dir / "main.dis");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = display.find("\r\n", at)) != std::string::npos; at += 2) {
+      ++lines;
+    }
+    EXPECT_GE(lines, records > 0 ? records - 1 : 0);
+    EXPECT_LE(display.size(), (records > 0 ? records - 1 : 0) * (135 + 2));
+  }
+}
+
+// --- Memory checking --------------------------------------------------------------------------
+
+TEST(Memcheck, BothProgramsOnTheExampleMenuHaveNoErrorAndNoLeak) {
+#ifdef MENU_SANITIZED
+  GTEST_SKIP() << "built with sanitizers, which valgrind cannot run";
+#else
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "valgrind is not installed";
+  }
+  TempDir dir;
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "main.dis", dir / "main.dis");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "main.cmd", dir / "main.cmd");
+  const std::string memcheck =
+      "valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all "
+      "--errors-for-leak-kinds=all --log-file=" +
+      shell_quote((dir / "valgrind.log").string());
+  for (const char* program : {kPageweld, kPagesnip}) {
+    SCOPED_TRACE(program);
+    const RunResult r = run(dir.path(), program, {"main"}, memcheck);
+    const std::string log = read_file(dir / "valgrind.log");
+    EXPECT_EQ(r.status, 0) << log;
+    EXPECT_NE(log.find("ERROR SUMMARY: 0 errors"), std::string::npos) << log;
+    EXPECT_NE(log.find("All heap blocks were freed -- no leaks are possible"), std::string::npos)
+        << log;
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace menu_test
