@@ -2,8 +2,8 @@
 // the joiner reading them back.
 //
 // Input: up to 464 bytes laid over the bytes of a reset record (so a short input still makes
-// a record). The menu file split is a header record of colours 7 and 0 and that entry record; the display
-// and command files the split writes are joined again, in memory.
+// a record). The menu file split is a header record of colours 7 and 0 and that entry record; the
+// display and command files the split writes are joined again, in memory.
 //
 // Property: the join gives back the header and then the entry record E as the round-trip rule
 // says, where E is the decoded record with these changes, and nothing else changes:
