@@ -43,16 +43,7 @@ ByteWriter::ByteWriter(std::FILE* file) : file_(file) { std::setvbuf(file_, null
 
 ByteWriter::~ByteWriter() = default;
 
-void ByteWriter::begin_unit() {
-  if (pos_ == buf_.size()) {
-    flush();
-  }
-  if (marks_ < mark_.size()) {
-    mark_[marks_++] = static_cast<std::uint16_t>(pos_);
-  }
-}
-
-void ByteWriter::write(const void* data, std::size_t n) {
+void ByteWriter::write_through(const void* data, std::size_t n) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (n > 0) {
     if (pos_ == buf_.size()) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "formats/fatal.h"
@@ -62,10 +63,24 @@ class ByteWriter final : public Flushable {
 
   // Marks the start of a record or line: a failed write is reported at the start of the unit
   // that holds the first byte the file did not take.
-  void begin_unit();
+  void begin_unit() {
+    if (pos_ == buf_.size()) {
+      flush();
+    }
+    if (marks_ < mark_.size()) {
+      mark_[marks_++] = static_cast<std::uint16_t>(pos_);
+    }
+  }
 
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
-  void write(const void* data, std::size_t n);
+  void write(const void* data, std::size_t n) {
+    if (n <= buf_.size() - pos_) {  // the usual case: a line or a record that fits
+      std::memcpy(buf_.data() + pos_, data, n);
+      pos_ += n;
+    } else {
+      write_through(data, n);
+    }
+  }
   void put(char c) {
     if (pos_ == buf_.size()) {
       flush();
@@ -84,6 +99,8 @@ class ByteWriter final : public Flushable {
   void flush_for_exit() override;
 
  private:
+  // Fills the buffer and flushes it for as long as there are bytes left.
+  void write_through(const void* data, std::size_t n);
   // Writes the buffer out; on failure returns the offset of the unit that failed and sets
   // error_ to the error number.
   bool drain();

@@ -33,7 +33,13 @@ class MenuReader {
   // A short record read is fatal (100), reported at the record's offset.
   MenuRecord read() {
     const std::uint64_t start = bytes_.offset();
-    std::uint8_t bytes[kRecordSize];
+    if (const auto buffered = bytes_.available(); buffered.size() >= kRecordSize) {
+      // Decoded straight from the buffer: skipping only moves the read position, the bytes
+      // stay until the next refill.
+      bytes_.skip(kRecordSize);
+      return decode(buffered.data());
+    }
+    std::uint8_t bytes[kRecordSize];  // a record that straddles two buffer loads
     if (bytes_.read(bytes, kRecordSize) != kRecordSize) {
       fatal_io_error(kShortRead, start);
     }
