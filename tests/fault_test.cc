@@ -66,7 +66,7 @@ Files read_back(const TempDir& dir, RunResult run) {
   Files f{std::move(run), "", "", ""};
   for (auto [name, bytes] : {std::pair{"main.mnu", &f.menu}, std::pair{"main.dis", &f.display},
                              std::pair{"main.cmd", &f.command}}) {
-    if (fs::is_regular_file(dir / name)) {
+    if (fs::is_regular_file(fs::symlink_status(dir / name))) {  // not a device linked in
       *bytes = read_file(dir / name);
     }
   }
@@ -210,6 +210,43 @@ TEST(FullDevice, StandardOutputOnDevFullIsNotASuccess) {
                                     .c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 101);
+  }
+}
+
+// /proc/self/mem opens for reading and writing, and every read or write at offset 0 fails
+// with EIO: a device error that is not a lack of room.
+TEST(DeviceError, ReadAndWriteFailuresCarryTheSystemErrorNumber) {
+  if (!fs::exists("/proc/self/mem")) {
+    GTEST_SKIP() << "no /proc/self/mem";
+  }
+  const TextMenu m = generated_menu(3);
+  const Files joined = join(m);
+  ASSERT_EQ(joined.run.status, 0);
+  struct DeviceCase {
+    const char* program;
+    const char* file;
+    std::size_t records_kept;  // menu records in the menu file after the stop (joiner)
+  };
+  // The joiner reads the command file's header line before the first display line.
+  const DeviceCase cases[] = {
+      {kPageweld, "main.cmd", 0}, {kPageweld, "main.dis", 1}, {kPageweld, "main.mnu", 0},
+      {kPagesnip, "main.mnu", 0}, {kPagesnip, "main.dis", 0}, {kPagesnip, "main.cmd", 0},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.program << " with " << c.file << " failing");
+    TempDir dir;
+    write_file(dir / "main.dis", m.display);
+    write_file(dir / "main.cmd", m.command);
+    write_file(dir / "main.mnu", joined.menu);
+    fs::remove(dir / c.file);
+    fs::create_symlink("/proc/self/mem", dir / c.file);
+    const bool joiner = c.program == std::string(kPageweld);
+    const Files f = read_back(dir, run(dir.path(), c.program, {"main"}));
+    EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(EIO, 0));
+    EXPECT_EQ(f.run.status, EIO);
+    if (joiner && std::string(c.file) != "main.mnu") {
+      EXPECT_EQ(f.menu, joined.menu.substr(0, c.records_kept * kRecordSize));
+    }
   }
 }
 
