@@ -6,6 +6,15 @@
 #include <cstring>
 
 namespace menu {
+namespace {
+
+// The position of the first `c` among the first `n` bytes of `chunk`, or n.
+std::size_t end_of(std::basic_string_view<std::uint8_t> chunk, std::size_t n, char c) {
+  const void* found = std::memchr(chunk.data(), c, n);
+  return found == nullptr ? n : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - chunk.data());
+}
+
+}  // namespace
 
 std::size_t TextReader::read_line(char* out, std::size_t capacity) {
   std::size_t kept = 0;
@@ -14,10 +23,10 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     if (chunk.empty()) {
       return kept;
     }
-    std::size_t n = 0;
-    while (n < chunk.size() && chunk[n] != kCR && chunk[n] != kCtrlZ) {
-      ++n;
-    }
+    // The line ends at the first CR or Ctrl-Z: the CR is searched for first, then a Ctrl-Z
+    // only in the bytes before it.
+    std::size_t n = end_of(chunk, chunk.size(), kCR);
+    n = end_of(chunk, n, kCtrlZ);
     const std::size_t take = std::min(n, capacity - kept);
     std::memcpy(out + kept, chunk.data(), take);
     kept += take;

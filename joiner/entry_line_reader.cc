@@ -2,6 +2,8 @@
 #include "joiner/entry_line_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "formats/console.h"
 #include "formats/option_table.h"
@@ -58,16 +60,34 @@ void read_mis(std::string_view& options, MenuRecord& record) {
   options = {};
 }
 
+// The rows of the option table under each first letter, in table order: a name is compared
+// only with the rows of its own letter.
+struct LetterRows {
+  std::size_t count = 0;
+  std::array<std::uint8_t, 4> row{};  // M has the most: MSC, MSP, MNC, MIS
+};
+
+constexpr std::array<LetterRows, 26> kRowsByLetter = [] {
+  std::array<LetterRows, 26> by_letter{};
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    LetterRows& rows = by_letter[static_cast<std::size_t>(kOptions[i].name.front() - 'A')];
+    rows.row[rows.count++] = static_cast<std::uint8_t>(i);
+  }
+  return by_letter;
+}();
+
 // Finds the option a name stands for, as a branch on the name's first letter would: the table's
 // names are distinct, a two-letter prefix (NF, FL, ST, ET) claims every name that starts with
 // it, and a one-letter row (N, G) takes the rest of its letter, reading the index first.
 // Acts on the option, or warns that it is not supported.
 void act_on(const OptionName& name, std::string_view& options, MenuRecord& record) {
   const std::string_view padded = name.as_padded();
-  for (const Option& option : kOptions) {
-    if (option.name.front() != padded.front()) {
-      continue;
-    }
+  if (padded.front() < 'A' || padded.front() > 'Z') {
+    return not_supported(name);
+  }
+  const LetterRows& rows = kRowsByLetter[static_cast<std::size_t>(padded.front() - 'A')];
+  for (std::size_t r = 0; r < rows.count; ++r) {
+    const Option& option = kOptions[rows.row[r]];
     std::size_t index = 0;
     switch (option.kind) {
       case OptionKind::kScalar:
