@@ -3,6 +3,9 @@
 // stop that turns a fatal error into an exception so that one process runs many inputs.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +14,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/fatal.h"
 #include "formats/menu_file.h"
@@ -49,26 +54,21 @@ inline void start_harness() {
   menu::set_fatal_stop(throw_fatal);
 }
 
-// A read-only stream over `bytes`, which must outlive it.
+// A read-only stream holding `bytes`: an in-memory file, not a cookie stream, since an
+// unbuffered cookie stream is read one byte per call.
 inline std::FILE* open_input(std::string_view bytes) {
-  struct Cookie {
-    std::string_view bytes;
-    std::size_t pos = 0;
-  };
-  cookie_io_functions_t io{};
-  io.read = [](void* c, char* buf, std::size_t n) -> ssize_t {
-    auto* cookie = static_cast<Cookie*>(c);
-    const std::size_t take = std::min(n, cookie->bytes.size() - cookie->pos);
-    std::memcpy(buf, cookie->bytes.data() + cookie->pos, take);
-    cookie->pos += take;
-    return static_cast<ssize_t>(take);
-  };
-  io.close = [](void* c) -> int {
-    delete static_cast<Cookie*>(c);
-    return 0;
-  };
-  auto* cookie = new Cookie{bytes};
-  std::FILE* file = fopencookie(cookie, "rb", io);
+  const int fd = memfd_create("fuzz-input", 0);
+  if (fd < 0) {
+    std::abort();
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n <= 0) {
+      std::abort();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  std::FILE* file = lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "rb") : nullptr;
   if (file == nullptr) {
     std::abort();
   }
@@ -106,6 +106,29 @@ inline std::FILE* open_output(std::string& out,
   return file;
 }
 
+// One large stream object (a 64 KiB buffer) in storage kept from input to input: allocating
+// it afresh for every input costs more than most inputs' own work. Each (T, kSlot) pair has
+// its own storage, so at most one object of a pair may live at a time.
+template <typename T, int kSlot>
+class Reused {
+ public:
+  template <typename... Args>
+  explicit Reused(Args&&... args) : object_(new (storage()) T(std::forward<Args>(args)...)) {}
+  ~Reused() { object_->~T(); }
+  Reused(const Reused&) = delete;
+  Reused& operator=(const Reused&) = delete;
+
+  T& operator*() const { return *object_; }
+  T* operator->() const { return object_; }
+
+ private:
+  static void* storage() {
+    alignas(T) static unsigned char bytes[sizeof(T)];
+    return bytes;
+  }
+  T* object_;
+};
+
 // Runs one program's loop over three streams the way its main does, closing them in order;
 // `loop` counts in `closed` the streams it has closed. On a fatal stop no file is closed by
 // the program, so the rest are closed here and nothing leaks from one input to the next.
@@ -135,9 +158,9 @@ inline Joined join_in_memory(std::string_view display_bytes, std::string_view co
   std::FILE* command_file = open_input(command_bytes);
   std::FILE* menu_file = open_output(result.menu, limit);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
-    auto display = std::make_unique<menu::TextReader>(display_file);
-    auto command = std::make_unique<menu::TextReader>(command_file);
-    auto menu = std::make_unique<menu::MenuWriter>(menu_file);
+    const Reused<menu::TextReader, 0> display(display_file);
+    const Reused<menu::TextReader, 1> command(command_file);
+    const Reused<menu::MenuWriter, 0> menu(menu_file);
     menu::join(*display, *command, *menu);
     display->close();
     ++closed;
@@ -160,9 +183,9 @@ inline Split split_in_memory(std::string_view menu_bytes) {
   std::FILE* display_file = open_output(result.display);
   std::FILE* command_file = open_output(result.command);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
-    auto menu = std::make_unique<menu::MenuReader>(menu_file);
-    auto display = std::make_unique<menu::TextWriter>(display_file);
-    auto command = std::make_unique<menu::TextWriter>(command_file);
+    const Reused<menu::MenuReader, 0> menu(menu_file);
+    const Reused<menu::TextWriter, 0> display(display_file);
+    const Reused<menu::TextWriter, 1> command(command_file);
     menu::split(*menu, *display, *command);
     display->close();
     ++closed;

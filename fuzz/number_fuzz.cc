@@ -73,9 +73,9 @@ std::string written_value(std::int32_t value) {
   std::string line;
   std::FILE* file = menu_fuzz::open_output(line);
   {
-    menu::TextWriter command(file);
-    menu::write_entry_line(command, record);
-    command.close();
+    const menu_fuzz::Reused<menu::TextWriter, 0> command(file);
+    menu::write_entry_line(*command, record);
+    command->close();
   }
   const std::size_t at = line.find(" /SPE=");
   FUZZ_CHECK(at != std::string::npos);

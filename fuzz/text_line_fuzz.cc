@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t end = ctrl_z == std::string::npos ? file.size() : ctrl_z;
 
   std::FILE* stream = menu_fuzz::open_input(file);
-  auto reader = std::make_unique<menu::TextReader>(stream);
+  const menu_fuzz::Reused<menu::TextReader, 0> reader(stream);
   auto line = std::make_unique<char[]>(capacity);
   std::size_t pos = 0;  // where the rules say the reader stands
   while (!reader->at_end()) {
