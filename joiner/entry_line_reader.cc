@@ -17,6 +17,18 @@ constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitte
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The first "=" of the option text. It nearly always stands among the first five characters,
+// where a plain loop finds it sooner than a call would; past them the name is three long.
+std::size_t first_equals(std::string_view options) {
+  const std::size_t near = std::min(options.size(), kNameLength + 2);
+  for (std::size_t i = 0; i < near; ++i) {
+    if (options[i] == '=') {
+      return i;
+    }
+  }
+  return options.find('=', near);
+}
+
 // The option name: the characters after the token's first one up to the first "=" of the
 // whole option text, at most three, upper-cased and padded with blanks.
 struct OptionName {
@@ -24,7 +36,7 @@ struct OptionName {
   std::size_t length = 0;
 
   explicit OptionName(std::string_view options) {
-    const std::size_t equals = options.find('=');
+    const std::size_t equals = first_equals(options);
     if (equals == std::string_view::npos || equals < 2) {
       return;
     }
@@ -136,11 +148,12 @@ void act_on(const OptionName& name, std::string_view& options, MenuRecord& recor
 
 void read_entry_line(std::string_view options, MenuRecord& record) {
   while (!options.empty()) {
-    const std::size_t start = options.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
+    while (!options.empty() && options.front() == ' ') {
+      options.remove_prefix(1);
+    }
+    if (options.empty()) {
       return;
     }
-    options.remove_prefix(start);
     act_on(OptionName(options), options, record);
     if (!drop_front_token(options)) {
       options = {};
