@@ -46,12 +46,27 @@ struct FatalStopped {
   throw FatalStopped{number, offset};
 }
 
-// Warnings and fatal lines go to the null device; fatal errors throw FatalStopped.
+// Standard output (warnings and fatal lines) goes to an in-memory file that take_console()
+// reads and empties; fatal errors throw FatalStopped.
 inline void start_harness() {
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+  const int console = memfd_create("fuzz-console", 0);
+  if (console < 0 || dup2(console, STDOUT_FILENO) < 0) {
     std::abort();
   }
+  close(console);
   menu::set_fatal_stop(throw_fatal);
+}
+
+// Everything the programs printed since the last call.
+inline std::string take_console() {
+  std::fflush(stdout);
+  const off_t size = lseek(STDOUT_FILENO, 0, SEEK_END);
+  std::string printed(static_cast<std::size_t>(std::max<off_t>(size, 0)), '\0');
+  if (size < 0 || pread(STDOUT_FILENO, printed.data(), printed.size(), 0) != size ||
+      ftruncate(STDOUT_FILENO, 0) != 0 || lseek(STDOUT_FILENO, 0, SEEK_SET) != 0) {
+    std::abort();
+  }
+  return printed;
 }
 
 // A read-only stream holding `bytes`: an in-memory file, not a cookie stream, since an

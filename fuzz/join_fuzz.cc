@@ -14,7 +14,7 @@
 //   `function` = `FGC`, `BGC` and `text`;
 // - round trip: when the join ends normally, splitting its menu and joining the result gives
 //   the same bytes, except FGC and BGC of entry records, which come back as their low four
-//   bits; splitting that menu again gives the same text files;
+//   bits, and prints nothing (no warning); splitting that menu again gives the same text files;
 // - a full device (flag bit 0: the menu stream takes only `limit` bytes, fewer than the join
 //   writes): the stop is fatal error 101 at the start of the record that did not fit, and the
 //   menu stream holds exactly the bytes before the limit, which are those of the unlimited
@@ -95,16 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view display = input.substr(0, menu::get_le16(data + 1));
   const std::string_view command = input.substr(display.size());
 
+  menu_fuzz::take_console();
   const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(display, command);
   check_records(joined.menu);
   if (joined.fatal) {
     FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
     check_bad_function(command, joined.fatal->offset);
   } else {
+    menu_fuzz::take_console();
     const menu_fuzz::Split split = menu_fuzz::split_in_memory(joined.menu);
     FUZZ_CHECK(!split.fatal);
     const menu_fuzz::Joined rejoined = menu_fuzz::join_in_memory(split.display, split.command);
     FUZZ_CHECK(!rejoined.fatal);
+    FUZZ_CHECK(menu_fuzz::take_console().empty());  // the first join's warnings were taken
     FUZZ_CHECK(rejoined.menu == with_entry_colours_masked(joined.menu));
     const menu_fuzz::Split resplit = menu_fuzz::split_in_memory(rejoined.menu);
     FUZZ_CHECK(!resplit.fatal);

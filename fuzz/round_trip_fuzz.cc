@@ -16,8 +16,8 @@
 // - when `function` is 0, HOT and MIS are neither written nor stored: they come back empty;
 // - otherwise HOT comes back as its first character alone (empty stays empty), and MIS as its
 //   characters before its first CR or Ctrl-Z (the command file's line ends there).
-// Exactly those two records come back, and without a fatal error, except when a CR (before any
-// Ctrl-Z) ends such a MIS early: the bytes after it form further command-file lines, which may
+// Exactly those two records come back, without a fatal error or a warning, except when a CR (before
+// any Ctrl-Z) ends such a MIS early: the bytes after it form further command-file lines, which may
 // add records or stop the join with error 106 after E has been written.
 #include <cstdint>
 #include <cstring>
@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string_view menu_file(reinterpret_cast<const char*>(menu_bytes), sizeof menu_bytes);
+  menu_fuzz::take_console();
   const menu_fuzz::Split split = menu_fuzz::split_in_memory(menu_file);
   FUZZ_CHECK(!split.fatal);
   const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(split.display, split.command);
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(menu_fuzz::record_at(joined.menu, 1) == expected);
   if (!mis_line_cut) {
     FUZZ_CHECK(!joined.fatal);
+    FUZZ_CHECK(menu_fuzz::take_console().empty());
     FUZZ_CHECK(joined.menu.size() == 2 * kRecordSize);
   } else if (joined.fatal) {
     FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
