@@ -74,7 +74,8 @@ case $mode in
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
     [[ $(dpkg-deb -f "$deb" Maintainer) =~ \<.+@.+\> ]] || fail "no maintainer address"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for library in libc6 libstdc++6; do
+    # libstdc++ and libgcc are linked into the programs (MENU_STATIC_RUNTIME): libc6 is left.
+    for library in libc6; do
       [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
     done
     dpkg-deb -x "$deb" "$work/root"
