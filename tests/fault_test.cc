@@ -610,8 +610,19 @@ TEST(Memcheck, BothProgramsOnTheExampleMenuHaveNoErrorAndNoLeak) {
       shell_quote((dir / "valgrind.log").string());
   for (const char* program : {kPageweld, kPagesnip}) {
     SCOPED_TRACE(program);
-    const RunResult r = run(dir.path(), program, {"main"}, memcheck);
-    const std::string log = read_file(dir / "valgrind.log");
+    RunResult r = run(dir.path(), program, {"main"}, memcheck);
+    std::string log = read_file(dir / "valgrind.log");
+    // An older valgrind gives up on some compilers' debug information: it then checks a copy
+    // of the program without it.
+    if (log.find("I can't recover") != std::string::npos) {
+      const fs::path stripped = dir.path() / fs::path(program).filename();
+      ASSERT_EQ(std::system(("objcopy --strip-debug " + shell_quote(program) + " " +
+                             shell_quote(stripped.string()))
+                                .c_str()),
+                0);
+      r = run(dir.path(), stripped.string(), {"main"}, memcheck);
+      log = read_file(dir / "valgrind.log");
+    }
     EXPECT_EQ(r.status, 0) << log;
     EXPECT_NE(log.find("ERROR SUMMARY: 0 errors"), std::string::npos) << log;
     EXPECT_NE(log.find("All heap blocks were freed -- no leaks are possible"), std::string::npos)
