@@ -30,20 +30,22 @@ class MenuReader {
 
   bool at_end() { return bytes_.at_end(); }
 
-  // A short record read is fatal (100), reported at the record's offset.
-  MenuRecord read() {
+  // Reads the next record into `record`, every field overwritten. A short record read is
+  // fatal (100), reported at the record's offset.
+  void read(MenuRecord& record) {
     const std::uint64_t start = bytes_.offset();
     if (const auto buffered = bytes_.available(); buffered.size() >= kRecordSize) {
       // Decoded straight from the buffer: skipping only moves the read position, the bytes
       // stay until the next refill.
       bytes_.skip(kRecordSize);
-      return decode(buffered.data());
+      decode(buffered.data(), record);
+      return;
     }
     std::uint8_t bytes[kRecordSize];  // a record that straddles two buffer loads
     if (bytes_.read(bytes, kRecordSize) != kRecordSize) {
       fatal_io_error(kShortRead, start);
     }
-    return decode(bytes);
+    decode(bytes, record);
   }
   void close() { bytes_.close(); }
 

@@ -55,8 +55,7 @@ void encode(const MenuRecord& r, std::uint8_t* bytes) {
   std::copy(r.reserved.begin(), r.reserved.end(), bytes + offset::reserved);
 }
 
-MenuRecord decode(const std::uint8_t* bytes) {
-  MenuRecord r;
+void decode(const std::uint8_t* bytes, MenuRecord& r) {
   r.function = bytes[offset::function];
   r.SEC = get_le16(bytes + offset::SEC);
   r.MSC = get_le16(bytes + offset::MSC);
@@ -85,7 +84,6 @@ MenuRecord decode(const std::uint8_t* bytes) {
   r.FGC = bytes[offset::FGC];
   r.BGC = bytes[offset::BGC];
   std::copy_n(bytes + offset::reserved, r.reserved.size(), r.reserved.begin());
-  return r;
 }
 
 }  // namespace menu

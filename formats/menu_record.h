@@ -73,7 +73,13 @@ static_assert(offset::reserved + 50 == kRecordSize);
 void encode(const MenuRecord& record, std::uint8_t* bytes);
 
 // A length byte above the field's capacity is taken as the capacity: nothing is read from
-// beyond the field, and so nothing from beyond the record.
-MenuRecord decode(const std::uint8_t* bytes);
+// beyond the field, and so nothing from beyond the record. Every field of `record` is
+// overwritten, so one record can take each record of a file in turn.
+void decode(const std::uint8_t* bytes, MenuRecord& record);
+inline MenuRecord decode(const std::uint8_t* bytes) {
+  MenuRecord record;
+  decode(bytes, record);
+  return record;
+}
 
 }  // namespace menu

@@ -6,19 +6,20 @@
 namespace menu {
 
 void split(MenuReader& menu, TextWriter& display, TextWriter& command) {
+  MenuRecord record;  // the record last read; each read overwrites all of it
   if (!menu.at_end()) {
     // Only the header's colours and text are kept; its other fields go nowhere.
-    const MenuRecord header = menu.read();
+    menu.read(record);
     command.begin_line();
-    command.write_number(header.FGC);
+    command.write_number(record.FGC);
     command.put(' ');
-    command.write_number(header.BGC);
+    command.write_number(record.BGC);
     command.put(' ');
-    command.write(header.text.view());
+    command.write(record.text.view());
     command.end_line();
   }
   while (!menu.at_end()) {
-    const MenuRecord record = menu.read();  // a short record is fatal (100)
+    menu.read(record);  // a short record is fatal (100)
     display.write_line(record.text.view());
     write_entry_line(command, record);
   }
