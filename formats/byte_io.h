@@ -81,6 +81,16 @@ class ByteWriter final : public Flushable {
       write_through(data, n);
     }
   }
+  // n bytes at the write position for the caller to fill at once, or nullptr when the buffer
+  // has less room.
+  std::uint8_t* room(std::size_t n) {
+    if (n > buf_.size() - pos_) {
+      return nullptr;
+    }
+    std::uint8_t* bytes = buf_.data() + pos_;
+    pos_ += n;
+    return bytes;
+  }
   void put(char c) {
     if (pos_ == buf_.size()) {
       flush();

@@ -12,10 +12,17 @@ class MenuWriter {
  public:
   explicit MenuWriter(std::FILE* file) : bytes_(file) {}
 
+  // Encoded in place in the write buffer when the record fits. One that would cross the
+  // buffer's end goes through write(), so that the buffer still leaves in whole 64 KiB
+  // writes: the system takes those faster than ones of a whole number of records.
   void append(const MenuRecord& record) {
+    bytes_.begin_unit();
+    if (std::uint8_t* room = bytes_.room(kRecordSize)) {
+      encode(record, room);
+      return;
+    }
     std::uint8_t bytes[kRecordSize];
     encode(record, bytes);
-    bytes_.begin_unit();
     bytes_.write(bytes, kRecordSize);
   }
   void close() { bytes_.close(); }

@@ -13,6 +13,7 @@ template <std::size_t N>
 void put_string(std::uint8_t* p, const BoundedString<N>& s) {
   p[0] = static_cast<std::uint8_t>(s.size());
   std::memcpy(p + 1, s.view().data(), s.size());
+  std::memset(p + 1 + s.size(), 0, N - s.size());
 }
 
 template <std::size_t N>
@@ -23,8 +24,8 @@ void get_string(const std::uint8_t* p, BoundedString<N>& s) {
 
 }  // namespace
 
+// Every byte is stored field by field, string tails included: nothing is cleared first.
 void encode(const MenuRecord& r, std::uint8_t* bytes) {
-  std::memset(bytes, 0, kRecordSize);
   bytes[offset::function] = r.function;
   put_le16(bytes + offset::SEC, r.SEC);
   put_le16(bytes + offset::MSC, r.MSC);
