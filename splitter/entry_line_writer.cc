@@ -20,14 +20,18 @@ class Line {
     end_ += s.size();
   }
   void add(char c) { *end_++ = c; }
+  // Decimal, written in place from its last digit back.
   void add_number(std::uint32_t value) {
-    char digits[10];
-    char* first = digits + sizeof digits;
+    std::size_t digits = 1;
+    for (std::uint32_t rest = value; rest >= 10; rest /= 10) {
+      ++digits;
+    }
+    end_ += digits;
+    char* digit = end_;
     do {
-      *--first = static_cast<char>('0' + value % 10);
+      *--digit = static_cast<char>('0' + value % 10);
       value /= 10;
     } while (value != 0);
-    add({first, static_cast<std::size_t>(digits + sizeof digits - first)});
   }
   void add_signed(std::int32_t value) {
     if (value < 0) {
