@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "formats/option_table.h"
 #include "gtest/gtest.h"
 #include "tests/test_support.h"
 
@@ -60,6 +61,49 @@ TEST(EntryLineWriter, WritesEveryFieldAwayFromItsDefaultInTableOrder) {
     c.set(record);
     EXPECT_EQ(line_of(record), c.line + "\r\n");
   }
+}
+
+// The writer is straight-line code for speed; this pins it to the option table that the reader
+// uses, so that the two cannot drift apart. Each element of each row, set through the table,
+// must come out as that row's token in its place, and all of them at once in the table's order.
+TEST(EntryLineWriter, FollowsTheOptionTable) {
+  const auto token = [](const Option& option, std::size_t i, int value) {
+    std::string t = " /" + std::string(option.name);
+    if (option.kind != OptionKind::kScalar) {
+      t += std::to_string(i + 1);
+    }
+    return t + "=" + std::to_string(value);
+  };
+  MenuRecord all;
+  all.function = 1;
+  std::string all_tokens = "1";
+  for (const Option& option : kOptions) {
+    if (option.kind == OptionKind::kHot || option.kind == OptionKind::kMis) {
+      continue;
+    }
+    for (std::size_t i = 0; i < option.count; ++i) {
+      SCOPED_TRACE(token(option, i, 5));
+      MenuRecord one;
+      one.function = 1;
+      option.set(one, i, 5);
+      option.set(all, i, 5);
+      all_tokens += token(option, i, 5);
+      std::string expected = "1";
+      for (const Option& other : kOptions) {
+        if (&other == &option) {
+          expected += token(option, i, 5);
+        } else if (other.name == "FGC") {
+          expected += " /FGC=7";  // always written
+        }
+      }
+      EXPECT_EQ(line_of(one), expected + "\r\n");
+    }
+  }
+  ASSERT_EQ(kOptions[kOptions.size() - 2].kind, OptionKind::kHot);
+  ASSERT_EQ(kOptions[kOptions.size() - 1].kind, OptionKind::kMis);
+  all.HOT.assign("A");
+  all.MIS.assign("x y");
+  EXPECT_EQ(line_of(all), all_tokens + " /HOT=A /MIS=x y\r\n");
 }
 
 TEST(EntryLineWriter, WritesHotKeysInAFormTheJoinerReadsBack) {
