@@ -25,6 +25,11 @@ void end_line() {
 
 extern "C" void on_break(int) { std::_Exit(255); }
 
+[[noreturn]] void open_failed(std::string_view message, std::string_view path, int system_error) {
+  say(message, path);
+  std::exit(system_error_number(system_error));
+}
+
 }  // namespace
 
 void say(std::string_view line) {
@@ -39,6 +44,12 @@ void say(std::string_view a, std::string_view b, std::string_view c) {
   end_line();
 }
 
+void say(std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) {
+    say(line);
+  }
+}
+
 void install_break_handler() {
   std::signal(SIGINT, on_break);
 #ifdef SIGBREAK
@@ -46,25 +57,25 @@ void install_break_handler() {
 #endif
 }
 
-std::FILE* open_for_reading(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+std::FILE* open_for_reading(const std::string& path, std::string_view open_error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    return nullptr;
+    open_failed(open_error, path, errno);
   }
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) {
     std::fclose(file);
-    errno = EISDIR;
-    return nullptr;
+    open_failed(open_error, path, EISDIR);
   }
   return file;
 }
 
-std::FILE* create_for_writing(const char* path) { return std::fopen(path, "wb"); }
-
-void open_failed(std::string_view message, std::string_view path, int system_error) {
-  say(message, path);
-  std::exit(system_error_number(system_error));
+std::FILE* create_for_writing(const std::string& path, std::string_view open_error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    open_failed(open_error, path, errno);
+  }
+  return file;
 }
 
 }  // namespace menu

@@ -1,5 +1,4 @@
 // PAGEWELD: joins a display file and a command file into a menu file.
-#include <cerrno>
 #include <string>
 
 #include "formats/console.h"
@@ -28,9 +27,7 @@ void print_usage() {
       "<bfn.MNU> = Menu-File to be created. This file will be the",
       "            result of the previous two files.",
   };
-  for (const std::string_view line : kUsage) {
-    menu::say(line);
-  }
+  menu::say(kUsage);
 }
 
 }  // namespace
@@ -48,18 +45,9 @@ int main(int argc, char** argv) {
   const std::string menu_path = base + ".mnu";
 
   // The menu file is created only once both inputs have opened.
-  std::FILE* display_file = menu::open_for_reading(display_path.c_str());
-  if (display_file == nullptr) {
-    menu::open_failed(kOpenError, display_path, errno);
-  }
-  std::FILE* command_file = menu::open_for_reading(command_path.c_str());
-  if (command_file == nullptr) {
-    menu::open_failed(kOpenError, command_path, errno);
-  }
-  std::FILE* menu_file = menu::create_for_writing(menu_path.c_str());
-  if (menu_file == nullptr) {
-    menu::open_failed(kOpenError, menu_path, errno);
-  }
+  std::FILE* display_file = menu::open_for_reading(display_path, kOpenError);
+  std::FILE* command_file = menu::open_for_reading(command_path, kOpenError);
+  std::FILE* menu_file = menu::create_for_writing(menu_path, kOpenError);
 
   // Three 64 KiB buffers: static, so that nothing large sits on the stack.
   static menu::TextReader display(display_file);

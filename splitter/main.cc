@@ -1,5 +1,4 @@
 // PAGESNIP: splits a menu file into a display file and a command file.
-#include <cerrno>
 #include <string>
 
 #include "formats/console.h"
@@ -20,9 +19,7 @@ void print_usage() {
       "PAGESNIP reads the <MNU-file>.MNU and creates in the same",
       "directory <MNU-file>.DIS and <MNU-file>.CMD.",
   };
-  for (const std::string_view line : kUsage) {
-    menu::say(line);
-  }
+  menu::say(kUsage);
 }
 
 }  // namespace
@@ -41,18 +38,9 @@ int main(int argc, char** argv) {
 
   // Opened read-only: nothing is written to it, and a read-only menu must still split. The
   // text files are created, and so truncated, only once it has opened.
-  std::FILE* menu_file = menu::open_for_reading(menu_path.c_str());
-  if (menu_file == nullptr) {
-    menu::open_failed(kOpenError, menu_path, errno);
-  }
-  std::FILE* display_file = menu::create_for_writing(display_path.c_str());
-  if (display_file == nullptr) {
-    menu::open_failed(kOpenError, display_path, errno);
-  }
-  std::FILE* command_file = menu::create_for_writing(command_path.c_str());
-  if (command_file == nullptr) {
-    menu::open_failed(kOpenError, command_path, errno);
-  }
+  std::FILE* menu_file = menu::open_for_reading(menu_path, kOpenError);
+  std::FILE* display_file = menu::create_for_writing(display_path, kOpenError);
+  std::FILE* command_file = menu::create_for_writing(command_path, kOpenError);
 
   // Three 64 KiB buffers: static, so that nothing large sits on the stack.
   static menu::MenuReader menu(menu_file);

@@ -34,6 +34,21 @@ MenuRecord read_line(std::string_view line) {
 
 void hot(MenuRecord& r, char c) { r.HOT.assign({&c, 1}); }
 
+// Each line gives exactly the expected record (so nothing else changed) and warnings.
+template <std::size_t n>
+void check(const ReaderCase (&cases)[n]) {
+  for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line '" << c.line << "'");
+    MenuRecord expected;
+    expected.function = read_line(c.line.substr(0, c.line.find(' '))).function;
+    c.expect(expected);
+    testing::internal::CaptureStdout();
+    const MenuRecord record = read_line(c.line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.warnings);
+    EXPECT_EQ(record, expected);
+  }
+}
+
 TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
   const ReaderCase cases[] = {
       {"0 /SEC=10 /N5=3 /G32=1 /ST1=480 /ET1=1020",
@@ -85,16 +100,7 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       {"256 /MIS=x", [](MenuRecord&) {}},
       {"0 /HOT=x", [](MenuRecord&) {}},
   };
-  for (const ReaderCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "line '" << c.line << "'");
-    MenuRecord expected;
-    expected.function = static_cast<std::uint8_t>(parse_number(c.line.substr(0, c.line.find(' '))).value());
-    c.expect(expected);
-    testing::internal::CaptureStdout();
-    const MenuRecord record = read_line(c.line);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(record, expected);
-  }
+  check(cases);
 }
 
 TEST(EntryLineReader, WarnsAndGoesOnForTokensItCannotUse) {
@@ -124,16 +130,7 @@ TEST(EntryLineReader, WarnsAndGoesOnForTokensItCannotUse) {
       {"5 /HOT=# /MIS=y", [](MenuRecord& r) { hot(r, '\0'), r.MIS.assign("y"); }, not_a_number("")},
       {"3 /SEC=7 /AGE=x /TER=2", [](MenuRecord& r) { r.SEC = 7, r.TER = 2; }, not_a_number("x")},
   };
-  for (const ReaderCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "line '" << c.line << "'");
-    MenuRecord expected;
-    expected.function = static_cast<std::uint8_t>(parse_number(c.line.substr(0, c.line.find(' '))).value());
-    c.expect(expected);
-    testing::internal::CaptureStdout();
-    const MenuRecord record = read_line(c.line);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.warnings);
-    EXPECT_EQ(record, expected);
-  }
+  check(cases);
 }
 
 TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
