@@ -14,6 +14,8 @@
 namespace menu {
 
 inline constexpr std::size_t kBufferSize = 64 * 1024;
+// Writes leave in 256 KiB blocks: the system takes them markedly cheaper than 64 KiB ones.
+inline constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
 class ByteReader {
  public:
@@ -68,7 +70,7 @@ class ByteWriter final : public Flushable {
       flush();
     }
     if (marks_ < mark_.size()) {
-      mark_[marks_++] = static_cast<std::uint16_t>(pos_);
+      mark_[marks_++] = static_cast<std::uint32_t>(pos_);
     }
   }
 
@@ -123,10 +125,11 @@ class ByteWriter final : public Flushable {
   std::size_t marks_ = 0;               // unit starts recorded in mark_
   int error_ = 0;
   std::uint64_t error_offset_ = 0;
-  std::array<std::uint8_t, kBufferSize> buf_;
+  std::array<std::uint8_t, kWriteBufferSize> buf_;
   // A unit is at least two bytes (a line end) unless it is the last, so half the buffer size
-  // bounds the number of unit starts in it.
-  std::array<std::uint16_t, kBufferSize / 2 + 1> mark_;
+  // bounds the number of unit starts in it. Only the marks in use are ever touched: records
+  // and lines of a usual length fill a few pages of this.
+  std::array<std::uint32_t, kWriteBufferSize / 2 + 1> mark_;
 };
 
 }  // namespace menu

@@ -13,7 +13,7 @@ class MenuWriter {
   explicit MenuWriter(std::FILE* file) : bytes_(file) {}
 
   // Encoded in place in the write buffer when the record fits. One that would cross the
-  // buffer's end goes through write(), so that the buffer still leaves in whole 64 KiB
+  // buffer's end goes through write(), so that the buffer still leaves in whole 256 KiB
   // writes: the system takes those faster than ones of a whole number of records.
   void append(const MenuRecord& record) {
     bytes_.begin_unit();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/byte_io.h"
 #include "tests/end_to_end.h"
 
 namespace menu_test {
@@ -252,16 +253,17 @@ TEST(DeviceError, ReadAndWriteFailuresCarryTheSystemErrorNumber) {
 
 // A file-size limit (ulimit -f) with SIGXFSZ ignored: the write that crosses it stores part of
 // its bytes, the next is refused with EFBIG.
-// The limit is 200 blocks: 102400 or 204800 bytes, as the shell counts them.
-constexpr std::string_view kFileSizeLimit = "trap '' XFSZ; ulimit -f 200;";
+// The limit is 1000 blocks: 512000 or 1024000 bytes, as the shell counts them; either lies
+// past the first write buffer.
+constexpr std::string_view kFileSizeLimit = "trap '' XFSZ; ulimit -f 1000;";
 
 TEST(ShortWrite, JoinerKeepsEveryWholeRecordBeforeTheLimit) {
-  const TextMenu m = generated_menu(1000);  // 1001 records, past the limit
+  const TextMenu m = generated_menu(3000);  // 3001 records, past the limit
   const Files whole = join(m);
   ASSERT_EQ(whole.run.status, 0);
   const Files cut = join(m, kFileSizeLimit);
   const std::size_t kept = cut.menu.size();
-  ASSERT_GT(kept, 64u * 1024) << "the limit falls after the first buffer";
+  ASSERT_GT(kept, menu::kWriteBufferSize) << "the limit falls after the first buffer";
   ASSERT_LT(kept, whole.menu.size());
   ASSERT_NE(kept % kRecordSize, 0u) << "the limit falls inside a record";
   EXPECT_EQ(cut.run.out, kWeldBanner + fatal(101, kept / kRecordSize * kRecordSize));
@@ -270,9 +272,11 @@ TEST(ShortWrite, JoinerKeepsEveryWholeRecordBeforeTheLimit) {
 }
 
 TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFit) {
-  const std::string menu = join(generated_menu(3000)).menu;
+  // Both text files run past the limit.
+  const std::string menu = join(generated_menu(25000)).menu;
   const Files whole = split(menu);
   ASSERT_EQ(whole.run.status, 0);
+  ASSERT_GT(std::min(whole.display.size(), whole.command.size()), 1024000u);
   const Files cut = split(menu, kFileSizeLimit);
   EXPECT_EQ(cut.run.status, 101);
   // Each text file holds a first part of its whole form: every byte written before the stop
@@ -284,7 +288,7 @@ TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFit) {
   std::vector<std::string> locations;
   for (auto [kept, full] :
        {std::pair{&cut.display, &whole.display}, std::pair{&cut.command, &whole.command}}) {
-    if (kept->size() < full->size() && kept->size() >= 64u * 1024) {
+    if (kept->size() < full->size() && kept->size() > menu::kWriteBufferSize) {
       const std::size_t last_end = full->rfind("\r\n", kept->size() - 2);
       locations.push_back(kSnipBanner +
                           fatal(101, last_end == std::string::npos ? 0 : last_end + 2));
