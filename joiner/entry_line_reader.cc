@@ -17,26 +17,13 @@ constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitte
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The first "=" of the option text. It nearly always stands among the first five characters,
-// where a plain loop finds it sooner than a call would; past them the name is three long.
-std::size_t first_equals(std::string_view options) {
-  const std::size_t near = std::min(options.size(), kNameLength + 2);
-  for (std::size_t i = 0; i < near; ++i) {
-    if (options[i] == '=') {
-      return i;
-    }
-  }
-  return options.find('=', near);
-}
-
 // The option name: the characters after the token's first one up to the first "=" of the
-// whole option text, at most three, upper-cased and padded with blanks.
+// whole option text (at `equals`), at most three, upper-cased and padded with blanks.
 struct OptionName {
   char padded[kNameLength] = {' ', ' ', ' '};
   std::size_t length = 0;
 
-  explicit OptionName(std::string_view options) {
-    const std::size_t equals = first_equals(options);
+  OptionName(std::string_view options, std::size_t equals) {
     if (equals == std::string_view::npos || equals < 2) {
       return;
     }
@@ -91,11 +78,15 @@ constexpr std::array<LetterRows, 26> kRowsByLetter = [] {
 // Finds the option a name stands for, as a branch on the name's first letter would: the table's
 // names are distinct, a two-letter prefix (NF, FL, ST, ET) claims every name that starts with
 // it, and a one-letter row (N, G) takes the rest of its letter, reading the index first.
-// Acts on the option, or warns that it is not supported.
-void act_on(const OptionName& name, std::string_view& options, MenuRecord& record) {
+// Acts on the option, or warns that it is not supported. A number option takes `value`, the
+// token's value text. HOT and MIS read their text from `options` themselves and leave it where
+// the search for the next token starts: then the result is true.
+bool act_on(const OptionName& name, std::string_view value, std::string_view& options,
+            MenuRecord& record) {
   const std::string_view padded = name.as_padded();
   if (padded.front() < 'A' || padded.front() > 'Z') {
-    return not_supported(name);
+    not_supported(name);
+    return false;
   }
   const LetterRows& rows = kRowsByLetter[static_cast<std::size_t>(padded.front() - 'A')];
   for (std::size_t r = 0; r < rows.count; ++r) {
@@ -114,34 +105,34 @@ void act_on(const OptionName& name, std::string_view& options, MenuRecord& recor
           continue;
         }
         if (padded[2] < '1' || padded[2] > '0' + option.count) {
-          return not_supported(name);
+          not_supported(name);
+          return false;
         }
         index = static_cast<std::size_t>(padded[2] - '1');
         break;
       case OptionKind::kNumberIndexed: {
         const std::int32_t i = read_value(name.as_read().substr(1));
         if (i < 1 || i > option.count) {
-          return not_supported(name);
+          not_supported(name);
+          return false;
         }
         index = static_cast<std::size_t>(i - 1);
         break;
       }
     }
     // HOT and MIS are accepted without a function, but only stored with one.
-    if (option.kind == OptionKind::kHot) {
-      if (record.function != 0) {
-        read_hot(options, record);
+    if (option.kind == OptionKind::kHot || option.kind == OptionKind::kMis) {
+      if (record.function == 0) {
+        return false;
       }
-    } else if (option.kind == OptionKind::kMis) {
-      if (record.function != 0) {
-        read_mis(options, record);
-      }
-    } else {
-      option.set(record, index, read_value(options));
+      option.kind == OptionKind::kHot ? read_hot(options, record) : read_mis(options, record);
+      return true;
     }
-    return;
+    option.set(record, index, value_of(value));
+    return false;
   }
   not_supported(name);
+  return false;
 }
 
 }  // namespace
@@ -154,9 +145,28 @@ void read_entry_line(std::string_view options, MenuRecord& record) {
     if (options.empty()) {
       return;
     }
-    act_on(OptionName(options), options, record);
-    if (!drop_front_token(options)) {
-      options = {};
+    // One pass over the token finds its end and its first "=". The name ends at the first "="
+    // of the whole text, which may lie past the token; the value text is the token's part
+    // after its own first "=", or the whole token.
+    std::size_t end = 0;
+    std::size_t equals = std::string_view::npos;
+    for (; end < options.size() && options[end] != ' '; ++end) {
+      if (options[end] == '=' && equals == std::string_view::npos) {
+        equals = end;
+      }
+    }
+    const std::string_view token = options.substr(0, end);
+    const std::string_view value =
+        equals == std::string_view::npos ? token : token.substr(equals + 1);
+    if (equals == std::string_view::npos) {
+      equals = options.find('=', end);
+    }
+    if (act_on(OptionName(options, equals), value, options, record)) {
+      if (!drop_front_token(options)) {
+        options = {};
+      }
+    } else {
+      options.remove_prefix(std::min(end + 1, options.size()));
     }
   }
 }

@@ -24,10 +24,14 @@ std::int32_t read_value(std::string_view text) {
   if (const std::size_t equals = position_of(token, '='); equals != token.size()) {
     token.remove_prefix(equals + 1);
   }
-  if (const auto value = parse_number(token)) {
+  return value_of(token);
+}
+
+std::int32_t value_of(std::string_view value_text) {
+  if (const auto value = parse_number(value_text)) {
     return *value;
   }
-  say("WARNING : ", token, " is not a number. Value 0 used.");
+  say("WARNING : ", value_text, " is not a number. Value 0 used.");
   return 0;
 }
 

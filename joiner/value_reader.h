@@ -11,6 +11,9 @@ namespace menu {
 // "WARNING : <value text> is not a number. Value 0 used." and gives 0.
 std::int32_t read_value(std::string_view text);
 
+// The same for a value text already cut out of its token.
+std::int32_t value_of(std::string_view value_text);
+
 // Removes everything up to and including the first blank; false when there is no blank.
 bool drop_front_token(std::string_view& text);
 

@@ -95,6 +95,9 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       {"5 /HOT=ab", [](MenuRecord& r) { hot(r, 'A'); }},
       {"5 /MISC=abc", [](MenuRecord& r) { r.MIS.assign("=abc"); }},
       {"5 /HOTKEY=x", [](MenuRecord& r) { hot(r, 'E'); }},
+      // The name ends at the first "=" of the whole text; HOT's five-character prefix then
+      // takes the blank, and the next token starts after the character it reads.
+      {"5 /HOT X /SEC=1", [](MenuRecord& r) { hot(r, 'X'), r.SEC = 1; }},
       {"5 /MIS=  two  blanks /SEC=9 ", [](MenuRecord& r) { r.MIS.assign("  two  blanks /SEC=9 "); }},
       {"5 /MIS=" + std::string(200, 'm'), [](MenuRecord& r) { r.MIS.assign(std::string(135, 'm')); }},
       {"256 /MIS=x", [](MenuRecord&) {}},
@@ -126,6 +129,8 @@ TEST(EntryLineReader, WarnsAndGoesOnForTokensItCannotUse) {
       {"0 =5", [](MenuRecord&) {}, not_supported("")},
       {"0 /=5", [](MenuRecord&) {}, not_supported("")},
       {"0 /SEC=1 junk /AGE=2", [](MenuRecord& r) { r.SEC = 1, r.AGE = 2; }, not_supported("UNK")},
+      {"0 /SEC X /AGE=2", [](MenuRecord& r) { r.AGE = 2; },
+       not_a_number("/SEC") + not_supported(" /A")},
       {"5 /HOT=#x /MIS=y", [](MenuRecord& r) { hot(r, '\0'), r.MIS.assign("y"); }, not_a_number("x")},
       {"5 /HOT=# /MIS=y", [](MenuRecord& r) { hot(r, '\0'), r.MIS.assign("y"); }, not_a_number("")},
       {"3 /SEC=7 /AGE=x /TER=2", [](MenuRecord& r) { r.SEC = 7, r.TER = 2; }, not_a_number("x")},
