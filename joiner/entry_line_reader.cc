@@ -148,17 +148,21 @@ void read_entry_line(std::string_view options, MenuRecord& record) {
     // One pass over the token finds its end and its first "=". The name ends at the first "="
     // of the whole text, which may lie past the token; the value text is the token's part
     // after its own first "=", or the whole token.
-    std::size_t end = 0;
-    std::size_t equals = std::string_view::npos;
-    for (; end < options.size() && options[end] != ' '; ++end) {
-      if (options[end] == '=' && equals == std::string_view::npos) {
-        equals = end;
-      }
+    const char* const text = options.data();
+    const std::size_t size = options.size();
+    std::size_t equals = 0;
+    while (equals < size && text[equals] != '=' && text[equals] != ' ') {
+      ++equals;
+    }
+    std::size_t end = equals;
+    while (end < size && text[end] != ' ') {
+      ++end;
     }
     const std::string_view token = options.substr(0, end);
-    const std::string_view value =
-        equals == std::string_view::npos ? token : token.substr(equals + 1);
-    if (equals == std::string_view::npos) {
+    std::string_view value = token;
+    if (equals < end) {
+      value.remove_prefix(equals + 1);
+    } else {
       equals = options.find('=', end);
     }
     if (act_on(OptionName(options, equals), value, options, record)) {

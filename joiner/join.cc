@@ -66,8 +66,11 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
     write_header(command, menu);
   }
   char options[kCommandLineCapacity];
+  // Each record starts as a copy of one reset record, which takes one clearing sweep less than
+  // building a reset record for every entry.
+  static constexpr MenuRecord kReset{};
   do {
-    MenuRecord record;
+    MenuRecord record = kReset;
     if (!display.at_end()) {
       display.read_line(record.text);
     } else {
