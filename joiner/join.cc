@@ -68,7 +68,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
   char options[kCommandLineCapacity];
   // Each record starts as a copy of one reset record, which takes one clearing sweep less than
   // building a reset record for every entry.
-  static constexpr MenuRecord kReset{};
+  static const MenuRecord kReset{};
   do {
     MenuRecord record = kReset;
     if (!display.at_end()) {
