@@ -22,6 +22,11 @@ class BoundedString {
     std::copy_n(s.data(), size_, chars_.data());
   }
   constexpr void clear() { size_ = 0; }
+  // Lets `fill(chars, capacity)` store the text in place and return how many it stored.
+  template <typename Fill>
+  constexpr void fill_with(Fill fill) {
+    size_ = std::min(fill(chars_.data(), N), N);
+  }
 
   constexpr std::size_t size() const { return size_; }
   constexpr bool empty() const { return size_ == 0; }

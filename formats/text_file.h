@@ -45,8 +45,7 @@ class TextReader {
   // Reads a line into `out`, keeping at most its capacity, and moves past the line end.
   template <std::size_t N>
   void read_line(BoundedString<N>& out) {
-    char line[N];
-    out.assign({line, read_line(line, N)});
+    out.fill_with([this](char* chars, std::size_t capacity) { return read_line(chars, capacity); });
   }
   // The same into a caller's buffer; returns the number of characters kept.
   std::size_t read_line(char* out, std::size_t capacity);
