@@ -16,6 +16,14 @@ std::size_t end_of(std::basic_string_view<std::uint8_t> chunk, std::size_t n, ch
 
 }  // namespace
 
+std::size_t TextReader::before_ctrl_z(std::basic_string_view<std::uint8_t> chunk) {
+  const std::uint64_t at = bytes_.offset();
+  if (at >= ctrl_z_free_until_) {
+    ctrl_z_free_until_ = at + end_of(chunk, chunk.size(), kCtrlZ);
+  }
+  return std::min<std::size_t>(ctrl_z_free_until_ - at, chunk.size());
+}
+
 std::size_t TextReader::read_line(char* out, std::size_t capacity) {
   std::size_t kept = 0;
   for (;;) {
@@ -23,10 +31,8 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     if (chunk.empty()) {
       return kept;
     }
-    // The line ends at the first CR or Ctrl-Z: the CR is searched for first, then a Ctrl-Z
-    // only in the bytes before it.
-    std::size_t n = end_of(chunk, chunk.size(), kCR);
-    n = end_of(chunk, n, kCtrlZ);
+    // The line ends at the first CR or Ctrl-Z.
+    const std::size_t n = std::min(end_of(chunk, chunk.size(), kCR), before_ctrl_z(chunk));
     const std::size_t take = std::min(n, capacity - kept);
     std::memcpy(out + kept, chunk.data(), take);
     kept += take;

@@ -54,7 +54,12 @@ class TextReader {
   void close() { bytes_.close(); }
 
  private:
+  // How many bytes of `chunk`, the buffered bytes at the read position, come before the first
+  // Ctrl-Z. Each buffer load is searched once, not each line.
+  std::size_t before_ctrl_z(std::basic_string_view<std::uint8_t> chunk);
+
   ByteReader bytes_;
+  std::uint64_t ctrl_z_free_until_ = 0;  // no Ctrl-Z stands before this file offset
 };
 
 class TextWriter {

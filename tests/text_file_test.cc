@@ -65,6 +65,21 @@ TEST(TextReader, LinesLongerThanTheBufferAreCutAndSkippedWhole) {
   EXPECT_EQ(lines[2], std::string(4096, 'z'));
 }
 
+TEST(TextReader, ACtrlZPastTheFirstBufferLoadEndsTheFile) {
+  std::string short_lines;  // 100,000 bytes of 10-byte lines, then a Ctrl-Z inside a line
+  std::vector<std::string> expected;
+  for (int k = 0; k < 10000; ++k) {
+    short_lines += "12345678\r\n";
+    expected.emplace_back("12345678");
+  }
+  short_lines += "ab\x1A" "cd\r\nef\r\n";
+  expected.emplace_back("ab");
+  EXPECT_EQ(read_lines(short_lines, 135), expected);
+  // One line across two buffer loads, and a Ctrl-Z in a line after it.
+  const std::string long_line = std::string(70000, 'x') + "\r\nyz\x1A\r\nq";
+  EXPECT_EQ(read_lines(long_line, 135), (std::vector<std::string>{std::string(135, 'x'), "yz"}));
+}
+
 TEST(TextReader, EndOfLineAndEndOfFileTests) {
   TempDir dir;
   write_file(dir / "t", "7\r\n\x1Ajunk");
