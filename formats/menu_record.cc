@@ -24,13 +24,14 @@ void get_string(const std::uint8_t* p, BoundedString<N>& s) {
 
 }  // namespace
 
-// Every byte is stored field by field, string tails included: nothing is cleared first.
+// Every byte is stored field by field, string tails included: nothing is cleared first. The
+// byte arrays go by memcpy of their fixed size, which the compiler turns into a few moves.
 void encode(const MenuRecord& r, std::uint8_t* bytes) {
   bytes[offset::function] = r.function;
   put_le16(bytes + offset::SEC, r.SEC);
   put_le16(bytes + offset::MSC, r.MSC);
-  std::copy(r.NF.begin(), r.NF.end(), bytes + offset::NF);
-  std::copy(r.FL.begin(), r.FL.end(), bytes + offset::FL);
+  std::memcpy(bytes + offset::NF, r.NF.data(), r.NF.size());
+  std::memcpy(bytes + offset::FL, r.FL.data(), r.FL.size());
   put_le16(bytes + offset::TLF, r.TLF);
   put_le16(bytes + offset::TUS, r.TUS);
   bytes[offset::AGE] = r.AGE;
@@ -40,8 +41,8 @@ void encode(const MenuRecord& r, std::uint8_t* bytes) {
   put_le32(bytes + offset::CRE, r.CRE);
   put_le32(bytes + offset::COS, r.COS);
   put_le32(bytes + offset::MNC, r.MNC);
-  std::copy(r.N.begin(), r.N.end(), bytes + offset::N);
-  std::copy(r.G.begin(), r.G.end(), bytes + offset::G);
+  std::memcpy(bytes + offset::N, r.N.data(), r.N.size());
+  std::memcpy(bytes + offset::G, r.G.data(), r.G.size());
   for (std::size_t i = 0; i < r.ST.size(); ++i) {
     put_le16(bytes + offset::ST + 2 * i, r.ST[i]);
   }
@@ -53,15 +54,15 @@ void encode(const MenuRecord& r, std::uint8_t* bytes) {
   put_string(bytes + offset::MIS, r.MIS);
   bytes[offset::FGC] = r.FGC;
   bytes[offset::BGC] = r.BGC;
-  std::copy(r.reserved.begin(), r.reserved.end(), bytes + offset::reserved);
+  std::memcpy(bytes + offset::reserved, r.reserved.data(), r.reserved.size());
 }
 
 void decode(const std::uint8_t* bytes, MenuRecord& r) {
   r.function = bytes[offset::function];
   r.SEC = get_le16(bytes + offset::SEC);
   r.MSC = get_le16(bytes + offset::MSC);
-  std::copy_n(bytes + offset::NF, r.NF.size(), r.NF.begin());
-  std::copy_n(bytes + offset::FL, r.FL.size(), r.FL.begin());
+  std::memcpy(r.NF.data(), bytes + offset::NF, r.NF.size());
+  std::memcpy(r.FL.data(), bytes + offset::FL, r.FL.size());
   r.TLF = get_le16(bytes + offset::TLF);
   r.TUS = get_le16(bytes + offset::TUS);
   r.AGE = bytes[offset::AGE];
@@ -71,8 +72,8 @@ void decode(const std::uint8_t* bytes, MenuRecord& r) {
   r.CRE = get_le32(bytes + offset::CRE);
   r.COS = get_le32(bytes + offset::COS);
   r.MNC = get_le32(bytes + offset::MNC);
-  std::copy_n(bytes + offset::N, r.N.size(), r.N.begin());
-  std::copy_n(bytes + offset::G, r.G.size(), r.G.begin());
+  std::memcpy(r.N.data(), bytes + offset::N, r.N.size());
+  std::memcpy(r.G.data(), bytes + offset::G, r.G.size());
   for (std::size_t i = 0; i < r.ST.size(); ++i) {
     r.ST[i] = get_le16(bytes + offset::ST + 2 * i);
   }
@@ -84,7 +85,7 @@ void decode(const std::uint8_t* bytes, MenuRecord& r) {
   get_string(bytes + offset::MIS, r.MIS);
   r.FGC = bytes[offset::FGC];
   r.BGC = bytes[offset::BGC];
-  std::copy_n(bytes + offset::reserved, r.reserved.size(), r.reserved.begin());
+  std::memcpy(r.reserved.data(), bytes + offset::reserved, r.reserved.size());
 }
 
 }  // namespace menu
