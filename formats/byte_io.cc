@@ -39,17 +39,20 @@ void ByteReader::close() {
   file_ = nullptr;
 }
 
-ByteWriter::ByteWriter(std::FILE* file) : file_(file) { std::setvbuf(file_, nullptr, _IONBF, 0); }
+ByteWriter::ByteWriter(std::FILE* file, std::size_t capacity)
+    : file_(file), capacity_(std::min(capacity, kWriteBufferSize)) {
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 ByteWriter::~ByteWriter() = default;
 
 void ByteWriter::write_through(const void* data, std::size_t n) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (n > 0) {
-    if (pos_ == buf_.size()) {
+    if (pos_ == capacity_) {
       flush();
     }
-    const std::size_t take = std::min(n, buf_.size() - pos_);
+    const std::size_t take = std::min(n, capacity_ - pos_);
     std::memcpy(buf_.data() + pos_, p, take);
     pos_ += take;
     p += take;

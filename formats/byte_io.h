@@ -14,7 +14,9 @@
 namespace menu {
 
 inline constexpr std::size_t kBufferSize = 64 * 1024;
-// Writes leave in 256 KiB blocks: the system takes them markedly cheaper than 64 KiB ones.
+// The largest write buffer. The menu file leaves in 256 KiB blocks: the system takes them
+// markedly cheaper than 64 KiB ones. Text files keep 64 KiB: only the part of the buffer in
+// use is ever touched, and so the memory of a small split stays that of a large one.
 inline constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
 class ByteReader {
@@ -60,13 +62,14 @@ class ByteReader {
 
 class ByteWriter final : public Flushable {
  public:
-  explicit ByteWriter(std::FILE* file);
+  // Up to `capacity` bytes (at most kWriteBufferSize) are buffered before they are written.
+  explicit ByteWriter(std::FILE* file, std::size_t capacity = kBufferSize);
   ~ByteWriter();
 
   // Marks the start of a record or line: a failed write is reported at the start of the unit
   // that holds the first byte the file did not take.
   void begin_unit() {
-    if (pos_ == buf_.size()) {
+    if (pos_ == capacity_) {
       flush();
     }
     if (marks_ < mark_.size()) {
@@ -76,7 +79,7 @@ class ByteWriter final : public Flushable {
 
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
   void write(const void* data, std::size_t n) {
-    if (n <= buf_.size() - pos_) {  // the usual case: a line or a record that fits
+    if (n <= capacity_ - pos_) {  // the usual case: a line or a record that fits
       std::memcpy(buf_.data() + pos_, data, n);
       pos_ += n;
     } else {
@@ -86,7 +89,7 @@ class ByteWriter final : public Flushable {
   // n bytes at the write position for the caller to fill at once, or nullptr when the buffer
   // has less room.
   std::uint8_t* room(std::size_t n) {
-    if (n > buf_.size() - pos_) {
+    if (n > capacity_ - pos_) {
       return nullptr;
     }
     std::uint8_t* bytes = buf_.data() + pos_;
@@ -94,7 +97,7 @@ class ByteWriter final : public Flushable {
     return bytes;
   }
   void put(char c) {
-    if (pos_ == buf_.size()) {
+    if (pos_ == capacity_) {
       flush();
     }
     buf_[pos_++] = static_cast<std::uint8_t>(c);
@@ -119,6 +122,7 @@ class ByteWriter final : public Flushable {
   std::uint64_t failed_unit(std::size_t first_unstored) const;
 
   std::FILE* file_;
+  std::size_t capacity_;
   std::size_t pos_ = 0;
   std::uint64_t base_ = 0;              // file offset of buf_[0]
   std::uint64_t carried_unit_ = 0;      // start of the unit in progress when buf_ begins

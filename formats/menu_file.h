@@ -10,7 +10,7 @@ namespace menu {
 
 class MenuWriter {
  public:
-  explicit MenuWriter(std::FILE* file) : bytes_(file) {}
+  explicit MenuWriter(std::FILE* file) : bytes_(file, kWriteBufferSize) {}
 
   // Encoded in place in the write buffer when the record fits. One that would cross the
   // buffer's end goes through write(), so that the buffer still leaves in whole 256 KiB

@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
   std::FILE* display_file = menu::create_for_writing(display_path, kOpenError);
   std::FILE* command_file = menu::create_for_writing(command_path, kOpenError);
 
-  // The stream buffers (64 KiB to read, 256 KiB to write) are static, so that nothing large
-  // sits on the stack.
+  // Three 64 KiB buffers: static, so that nothing large sits on the stack.
   static menu::MenuReader menu(menu_file);
   static menu::TextWriter display(display_file);
   static menu::TextWriter command(command_file);
