@@ -97,6 +97,18 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
         }
       }
       EXPECT_EQ(line_of(one), expected + "\r\n");
+      // At the value the table leaves out the row writes nothing; the colours count only their
+      // low four bits, and FGC is written always.
+      MenuRecord quiet;
+      quiet.function = 1;
+      if (option.left_out != kAlwaysWritten) {
+        option.set(quiet, i, option.left_out);
+        EXPECT_EQ(line_of(quiet), "1 /FGC=7\r\n");
+      }
+      if (option.low_nibble) {
+        option.set(quiet, i, 16);
+        EXPECT_EQ(line_of(quiet), option.name == "FGC" ? "1 /FGC=0\r\n" : "1 /FGC=7\r\n");
+      }
     }
   }
   ASSERT_EQ(kOptions[kOptions.size() - 2].kind, OptionKind::kHot);
