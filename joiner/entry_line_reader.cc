@@ -1,9 +1,19 @@
 // Reading option tokens ('/SEC=10', '/N5=3', '/HOT=#27', '/MIS=rest of line') into a record.
+//
+// Entry lines come by the million and their options in any order, so a token is read with as
+// few data-dependent branches as it can be: its first eight bytes are taken as one word, in
+// which the first "=", the first blank, the name's letters and the value's digits are found
+// by arithmetic on all eight bytes at once; the option is picked from its letter's rows by
+// comparing all of them; one call through a table reaches code made for that option. Tokens
+// that do not fit the word take a plain character-by-character path with the same rules.
 #include "joiner/entry_line_reader.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "formats/console.h"
 #include "formats/option_table.h"
@@ -14,163 +24,352 @@ namespace {
 
 constexpr std::size_t kNameLength = 3;
 constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitter writes them
+constexpr std::size_t kNoEquals = std::string_view::npos;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// ---- Eight bytes at a time. A word holds bytes in text order from its low byte up.
 
-// The option name: the characters after the token's first one up to the first "=" of the
-// whole option text (at `equals`), at most three, upper-cased and padded with blanks.
-struct OptionName {
-  char padded[kNameLength] = {' ', ' ', ' '};
-  std::size_t length = 0;
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101u;
+constexpr Word kHighBits = 0x8080808080808080u;
+constexpr Word kBlanks = kOnes * ' ';
+constexpr std::ptrdiff_t kWordBytes = sizeof(Word);
 
-  OptionName(std::string_view options, std::size_t equals) {
-    if (equals == std::string_view::npos || equals < 2) {
-      return;
-    }
-    length = std::min(equals - 1, kNameLength);
-    std::transform(options.begin() + 1, options.begin() + 1 + static_cast<long>(length), padded,
-                   upper);
-  }
-  std::string_view as_read() const { return {padded, length}; }
-  std::string_view as_padded() const { return {padded, kNameLength}; }
+// The option text being read.
+struct Line {
+  const char* begin;
+  const char* end;
 };
 
-void not_supported(const OptionName& name) {
-  say("WARNING : ", name.as_read(), " is not supported. Ignoring command.");
+[[gnu::always_inline]] inline Word load_word(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) {
+    Word swapped = 0;
+    for (std::ptrdiff_t i = 0; i < kWordBytes; ++i) {
+      swapped = swapped << 8 | (w >> (8 * i) & 0xFF);
+    }
+    w = swapped;
+  }
+  return w;
 }
 
-void read_hot(std::string_view& options, MenuRecord& record) {
+// The eight bytes from p; those at or past the end read as blanks, so a token at the end of
+// the text ends there as it would at a blank. Nothing outside the text is read.
+[[gnu::always_inline]] inline Word load(const char* p, const Line& line) {
+  const std::ptrdiff_t left = line.end - p;
+  if (left >= kWordBytes) {
+    return load_word(p);
+  }
+  if (left <= 0) {
+    return kBlanks;
+  }
+  const auto kept_bits = static_cast<unsigned>(8 * left);
+  if (line.end - line.begin >= kWordBytes) {  // the last eight bytes, moved down
+    return load_word(line.end - kWordBytes) >> (64 - kept_bits) | kBlanks << kept_bits;
+  }
+  Word w = kBlanks;
+  for (std::ptrdiff_t i = 0; i < left; ++i) {
+    const auto shift = static_cast<unsigned>(8 * i);
+    w = (w & ~(Word{0xFF} << shift)) | Word{static_cast<std::uint8_t>(p[i])} << shift;
+  }
+  return w;
+}
+
+// The high bit of the first byte of w that is c is set (bits above it may be set as well);
+// no bit is set when no byte is c.
+[[gnu::always_inline]] inline Word bytes_equal(Word w, char c) {
+  const Word x = w ^ (kOnes * static_cast<std::uint8_t>(c));
+  return (x - kOnes) & ~x & kHighBits;
+}
+
+// The position (0..8) of the byte whose high bit is the lowest set in `mask`; 8 for none.
+[[gnu::always_inline]] inline std::size_t first_byte(Word mask) {
+  return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+}
+
+// Upper-cases the letters a-z among the four bytes of x.
+[[gnu::always_inline]] inline std::uint32_t upper4(std::uint32_t x) {
+  constexpr std::uint32_t kOnes4 = 0x01010101u;
+  const std::uint32_t low7 = x & 0x7F7F7F7Fu;
+  const std::uint32_t from_a = low7 + kOnes4 * (0x80 - 'a');
+  const std::uint32_t past_z = low7 + kOnes4 * (0x80 - 'z' - 1);
+  const std::uint32_t lower = (from_a ^ past_z) & ~x & 0x80808080u;
+  return x ^ (lower >> 2);
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+constexpr std::uint32_t key_of(char a, char b, char c) {
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(a)) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b)) << 8 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(c)) << 16;
+}
+constexpr std::uint32_t kPadding = key_of(' ', ' ', ' ');
+
+// ---- The option name: the characters after the token's first one up to the first "=" of
+// the whole option text, at most three, upper-cased and padded with blanks. The low 24 bits
+// hold the three padded characters, the first in the low byte; the top byte the length read.
+
+using OptionName = std::uint32_t;
+
+constexpr OptionName make_name(std::uint32_t padded, std::size_t length) {
+  return padded | static_cast<std::uint32_t>(length) << 24;
+}
+constexpr std::uint32_t padded_of(OptionName name) { return name & 0xFFFFFF; }
+constexpr std::size_t length_of(OptionName name) { return name >> 24; }
+constexpr char char_of(OptionName name, std::size_t i) { return static_cast<char>(name >> (8 * i)); }
+
+// From the token's first word, when its "=" (at `equals`, 2..7) lies in it.
+[[gnu::always_inline]] inline OptionName name_in_word(Word w, std::size_t equals) {
+  const std::size_t length = std::min(equals - 1, kNameLength);
+  const std::uint32_t kept = (1u << (8 * length)) - 1;
+  const std::uint32_t letters = upper4(static_cast<std::uint32_t>(w >> 8) & kept);
+  return make_name(letters | (kPadding & ~kept), length);
+}
+
+// From the characters, for any position of the "=" (kNoEquals for none).
+OptionName name_in_text(const char* token, std::size_t equals) {
+  if (equals == kNoEquals || equals < 2) {
+    return make_name(kPadding, 0);
+  }
+  const std::size_t length = std::min(equals - 1, kNameLength);
+  char padded[kNameLength] = {' ', ' ', ' '};
+  std::transform(token + 1, token + 1 + length, padded, upper);
+  return make_name(key_of(padded[0], padded[1], padded[2]), length);
+}
+
+void not_supported(OptionName name) {
+  const char read[kNameLength] = {char_of(name, 0), char_of(name, 1), char_of(name, 2)};
+  say("WARNING : ", {read, length_of(name)}, " is not supported. Ignoring command.");
+}
+
+// ---- The rows of the option table under each first letter, in table order. A row matches
+// the name in as many leading characters as its kind names: all three for a whole name (SEC),
+// two for a prefix that claims every name starting with it (NF, FL, ST, ET), one for a letter
+// that takes the rest of its names with an index (N, G). The first row that matches is the
+// option: the same one a branch on the letters would find.
+
+struct Row {
+  std::uint32_t key = 1;  // unused rows match nothing: no key has bit 0 set under mask 0
+  std::uint32_t mask = 0;
+};
+constexpr std::size_t kRowsPerLetter = 4;  // M has the most: MSC, MSP, MNC, MIS
+struct LetterRows {
+  std::array<Row, kRowsPerLetter> row{};
+  std::array<std::uint8_t, kRowsPerLetter> option{};
+};
+
+constexpr std::array<LetterRows, 26> kRowsByLetter = [] {
+  std::array<LetterRows, 26> by_letter{};
+  std::array<std::size_t, 26> used{};
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    const Option& option = kOptions[i];
+    const std::string_view name = option.name;
+    std::uint32_t mask = 0xFFFFFF;
+    if (option.kind == OptionKind::kDigitIndexed) {
+      mask = 0xFFFF;
+    } else if (option.kind == OptionKind::kNumberIndexed) {
+      mask = 0xFF;
+    }
+    const std::uint32_t key =
+        key_of(name[0], name.size() > 1 ? name[1] : ' ', name.size() > 2 ? name[2] : ' ') & mask;
+    const auto letter = static_cast<std::size_t>(name.front() - 'A');
+    by_letter[letter].row[used[letter]] = {key, mask};
+    by_letter[letter].option[used[letter]++] = static_cast<std::uint8_t>(i);
+  }
+  return by_letter;
+}();
+
+constexpr std::size_t kNoOption = kOptions.size();
+
+[[gnu::always_inline]] inline std::size_t find_option(OptionName name) {
+  const std::uint32_t letter = (name & 0xFF) - 'A';
+  if (letter >= kRowsByLetter.size()) {
+    return kNoOption;
+  }
+  const LetterRows& rows = kRowsByLetter[letter];
+  const std::uint32_t key = padded_of(name);
+  const unsigned matches = static_cast<unsigned>((key & rows.row[0].mask) == rows.row[0].key) |
+                           static_cast<unsigned>((key & rows.row[1].mask) == rows.row[1].key) << 1 |
+                           static_cast<unsigned>((key & rows.row[2].mask) == rows.row[2].key) << 2 |
+                           static_cast<unsigned>((key & rows.row[3].mask) == rows.row[3].key) << 3;
+  return matches == 0 ? kNoOption : rows.option[static_cast<std::size_t>(std::countr_zero(matches))];
+}
+
+// ---- One token.
+
+const char* end_of_token(const char* p, const char* end) {
+  while (p != end && *p != ' ') {
+    ++p;
+  }
+  return p;
+}
+
+// Where the search for the next token starts: past the blank that ends the token, if any.
+[[gnu::always_inline]] inline const char* after(const char* token_end, const char* end) {
+  return token_end == end ? end : token_end + 1;
+}
+
+// Past a token that is not used. `value` lies in it before its first blank.
+const char* skip(const char* value, const Line& line) {
+  return after(end_of_token(value, line.end), line.end);
+}
+
+// The value text from `value` to the token's end (returned in `token_end`). Up to seven digits
+// and the blank (or the end of the text) after them are read from one word; anything else goes
+// to the value reader.
+[[gnu::always_inline]] inline std::int32_t read_token_value(const char* value, const Line& line,
+                                                            const char*& token_end) {
+  const Word w = load(value, line);
+  const Word digits = w ^ (kOnes * '0');  // each digit byte is now 0..9
+  const Word not_digit = (((digits & ~kHighBits) + kOnes * (0x80 - 10)) | digits) & kHighBits;
+  const std::size_t count = first_byte(not_digit);
+  if (count > 0 && count < static_cast<std::size_t>(kWordBytes) &&
+      static_cast<std::uint8_t>(w >> (8 * count)) == ' ') {
+    token_end = value + count;
+    // The digits shifted to the top of the word behind leading zeros, then combined pairwise.
+    Word v = digits << (8 * (static_cast<std::size_t>(kWordBytes) - count));
+    v = v * 10 + (v >> 8);
+    constexpr Word kPairs = 0x000000FF000000FFu;
+    v = ((v & kPairs) * (100 + (1000000ull << 32)) + ((v >> 16) & kPairs) * (1 + (10000ull << 32))) >>
+        32;
+    return static_cast<std::int32_t>(v);
+  }
+  token_end = end_of_token(value, line.end);
+  return value_of({value, static_cast<std::size_t>(token_end - value)});
+}
+
+// The 0-based element of an indexed option that the name selects; false, after the warning,
+// when the index is out of range. A one-letter option reads its index number with the value
+// reader when it is not one or two plain digits.
+template <std::size_t I>
+[[gnu::always_inline]] inline bool element_of(OptionName name, std::size_t& element) {
+  constexpr Option option = kOptions[I];
+  std::int32_t index = 1;
+  if constexpr (option.kind == OptionKind::kDigitIndexed) {
+    index = is_digit(char_of(name, 2)) ? char_of(name, 2) - '0' : 0;
+  } else if constexpr (option.kind == OptionKind::kNumberIndexed) {
+    const char tens = char_of(name, 1);
+    const char ones = char_of(name, 2);
+    if (length_of(name) == 2 && is_digit(tens)) {
+      index = tens - '0';
+    } else if (length_of(name) == 3 && is_digit(tens) && is_digit(ones)) {
+      index = (tens - '0') * 10 + (ones - '0');
+    } else {
+      const char read[kNameLength] = {char_of(name, 0), tens, ones};
+      index = read_value(std::string_view(read, length_of(name)).substr(1));
+    }
+  }
+  if (index < 1 || index > option.count) {
+    not_supported(name);
+    return false;
+  }
+  element = static_cast<std::size_t>(index - 1);
+  return true;
+}
+
+// HOT: one character, or "#" and its code; '/HOT=' with nothing after it leaves HOT empty.
+void read_hot(std::string_view options, MenuRecord& record) {
   options.remove_prefix(std::min(kPrefixRemoved, options.size()));
   if (!options.empty() && options.front() == '#') {
     options.remove_prefix(1);
     const char code = static_cast<char>(low8(read_value(options)));
     record.HOT.assign({&code, 1});
   } else if (options.empty()) {
-    record.HOT.clear();  // '/HOT=' with nothing after it
+    record.HOT.clear();
   } else {
     const char c = upper(options.front());
     record.HOT.assign({&c, 1});
   }
 }
 
-void read_mis(std::string_view& options, MenuRecord& record) {
-  options.remove_prefix(std::min(kPrefixRemoved, options.size()));
-  record.MIS.assign(options);
-  options = {};
+// Acts on a token of option I that starts at `start` and whose value text starts at `value`;
+// returns where the search for the next token starts. HOT and MIS are accepted without a
+// function, but only stored with one; they read their text from the token's start (MIS takes
+// the rest of the line).
+template <std::size_t I>
+const char* act_on(const Line& line, const char* start, const char* value, OptionName name,
+                   MenuRecord& record) {
+  constexpr Option option = kOptions[I];
+  if constexpr (option.kind == OptionKind::kHot || option.kind == OptionKind::kMis) {
+    if (record.function == 0) {
+      return skip(value, line);
+    }
+    const std::string_view rest(start, static_cast<std::size_t>(line.end - start));
+    if constexpr (option.kind == OptionKind::kMis) {
+      record.MIS.assign(rest.substr(std::min(kPrefixRemoved, rest.size())));
+      return line.end;
+    } else {
+      read_hot(rest, record);
+      // The next token is searched for after the five characters HOT took off the front.
+      const std::size_t blank = rest.find(' ', kPrefixRemoved);
+      return blank == std::string_view::npos ? line.end : start + blank + 1;
+    }
+  } else {
+    std::size_t element = 0;
+    if (!element_of<I>(name, element)) {
+      return skip(value, line);
+    }
+    const char* token_end = line.end;
+    const std::int32_t number = read_token_value(value, line, token_end);
+    option.set(record, element, number);
+    return after(token_end, line.end);
+  }
 }
 
-// The rows of the option table under each first letter, in table order: a name is compared
-// only with the rows of its own letter.
-struct LetterRows {
-  std::size_t count = 0;
-  std::array<std::uint8_t, 4> row{};  // M has the most: MSC, MSP, MNC, MIS
-};
+using Action = const char* (*)(const Line&, const char*, const char*, OptionName, MenuRecord&);
 
-constexpr std::array<LetterRows, 26> kRowsByLetter = [] {
-  std::array<LetterRows, 26> by_letter{};
-  for (std::size_t i = 0; i < kOptions.size(); ++i) {
-    LetterRows& rows = by_letter[static_cast<std::size_t>(kOptions[i].name.front() - 'A')];
-    rows.row[rows.count++] = static_cast<std::uint8_t>(i);
-  }
-  return by_letter;
-}();
-
-// Finds the option a name stands for, as a branch on the name's first letter would: the table's
-// names are distinct, a two-letter prefix (NF, FL, ST, ET) claims every name that starts with
-// it, and a one-letter row (N, G) takes the rest of its letter, reading the index first.
-// Acts on the option, or warns that it is not supported. A number option takes `value`, the
-// token's value text. HOT and MIS read their text from `options` themselves and leave it where
-// the search for the next token starts: then the result is true.
-bool act_on(const OptionName& name, std::string_view value, std::string_view& options,
-            MenuRecord& record) {
-  const std::string_view padded = name.as_padded();
-  if (padded.front() < 'A' || padded.front() > 'Z') {
-    not_supported(name);
-    return false;
-  }
-  const LetterRows& rows = kRowsByLetter[static_cast<std::size_t>(padded.front() - 'A')];
-  for (std::size_t r = 0; r < rows.count; ++r) {
-    const Option& option = kOptions[rows.row[r]];
-    std::size_t index = 0;
-    switch (option.kind) {
-      case OptionKind::kScalar:
-      case OptionKind::kHot:
-      case OptionKind::kMis:
-        if (padded != option.name) {
-          continue;
-        }
-        break;
-      case OptionKind::kDigitIndexed:
-        if (padded[1] != option.name[1]) {
-          continue;
-        }
-        if (padded[2] < '1' || padded[2] > '0' + option.count) {
-          not_supported(name);
-          return false;
-        }
-        index = static_cast<std::size_t>(padded[2] - '1');
-        break;
-      case OptionKind::kNumberIndexed: {
-        const std::int32_t i = read_value(name.as_read().substr(1));
-        if (i < 1 || i > option.count) {
-          not_supported(name);
-          return false;
-        }
-        index = static_cast<std::size_t>(i - 1);
-        break;
-      }
-    }
-    // HOT and MIS are accepted without a function, but only stored with one.
-    if (option.kind == OptionKind::kHot || option.kind == OptionKind::kMis) {
-      if (record.function == 0) {
-        return false;
-      }
-      option.kind == OptionKind::kHot ? read_hot(options, record) : read_mis(options, record);
-      return true;
-    }
-    option.set(record, index, value_of(value));
-    return false;
-  }
-  not_supported(name);
-  return false;
+template <std::size_t... I>
+constexpr std::array<Action, sizeof...(I)> actions(std::index_sequence<I...>) {
+  return {&act_on<I>...};
 }
+constexpr auto kActions = actions(std::make_index_sequence<kOptions.size()>{});
 
 }  // namespace
 
+// Each token: its first word gives the first "=" and the first blank. When the "=" comes
+// first and at least two characters in, the name is in the word (the usual '/SEC=10');
+// otherwise the token is walked a character at a time: the name ends at the first "=" of the
+// whole text, which may lie past the token, and the value text is the token's part after its
+// own first "=", or the whole token.
 void read_entry_line(std::string_view options, MenuRecord& record) {
-  while (!options.empty()) {
-    while (!options.empty() && options.front() == ' ') {
-      options.remove_prefix(1);
+  const Line line{options.data(), options.data() + options.size()};
+  const char* p = line.begin;
+  for (;;) {
+    while (p != line.end && *p == ' ') {
+      ++p;
     }
-    if (options.empty()) {
+    if (p == line.end) {
       return;
     }
-    // One pass over the token finds its end and its first "=". The name ends at the first "="
-    // of the whole text, which may lie past the token; the value text is the token's part
-    // after its own first "=", or the whole token.
-    const char* const text = options.data();
-    const std::size_t size = options.size();
-    std::size_t equals = 0;
-    while (equals < size && text[equals] != '=' && text[equals] != ' ') {
-      ++equals;
-    }
-    std::size_t end = equals;
-    while (end < size && text[end] != ' ') {
-      ++end;
-    }
-    const std::string_view token = options.substr(0, end);
-    std::string_view value = token;
-    if (equals < end) {
-      value.remove_prefix(equals + 1);
+    const Word w = load(p, line);
+    const std::size_t equals = first_byte(bytes_equal(w, '='));
+    const std::size_t blank = first_byte(bytes_equal(w, ' '));
+    const char* value = p;
+    OptionName name;
+    if (equals < blank && equals >= 2) {
+      value = p + equals + 1;
+      name = name_in_word(w, equals);
     } else {
-      equals = options.find('=', end);
-    }
-    if (act_on(OptionName(options, equals), value, options, record)) {
-      if (!drop_front_token(options)) {
-        options = {};
+      const char* q = p;
+      while (q != line.end && *q != '=' && *q != ' ') {
+        ++q;
       }
+      std::size_t at = static_cast<std::size_t>(q - p);
+      if (q != line.end && *q == '=') {
+        value = q + 1;
+      } else {
+        at = std::string_view(p, static_cast<std::size_t>(line.end - p)).find('=', at);
+      }
+      name = name_in_text(p, at);
+    }
+    const std::size_t option = find_option(name);
+    if (option == kNoOption) {
+      not_supported(name);
+      p = skip(value, line);
     } else {
-      options.remove_prefix(std::min(end + 1, options.size()));
+      p = kActions[option](line, p, value, name, record);
     }
   }
 }
