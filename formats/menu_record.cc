@@ -9,11 +9,11 @@
 namespace menu {
 namespace {
 
+// The length byte, then all N characters: the text and the zeros after it, in one fixed copy.
 template <std::size_t N>
 void put_string(std::uint8_t* p, const BoundedString<N>& s) {
   p[0] = static_cast<std::uint8_t>(s.size());
-  std::memcpy(p + 1, s.view().data(), s.size());
-  std::memset(p + 1 + s.size(), 0, N - s.size());
+  std::memcpy(p + 1, s.storage().data(), N);
 }
 
 template <std::size_t N>

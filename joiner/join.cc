@@ -1,7 +1,9 @@
 // The joiner's header record and join loop.
 #include "joiner/join.h"
 
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "formats/little_endian.h"
 #include "formats/number.h"
@@ -59,6 +61,17 @@ std::optional<std::uint8_t> read_function(TextReader& command) {
   return low8(*value);
 }
 
+// `to` becomes a copy of `from`. Copied whole, a record this size becomes one string-move
+// instruction whose start-up costs more than the copy; in two halves it is plain vector moves.
+void copy_record(MenuRecord& to, const MenuRecord& from) {
+  static_assert(std::is_trivially_copyable_v<MenuRecord>);
+  constexpr std::size_t kHalf = sizeof(MenuRecord) / 2;
+  auto* const bytes = reinterpret_cast<unsigned char*>(&to);
+  const auto* const source = reinterpret_cast<const unsigned char*>(&from);
+  std::memcpy(bytes, source, kHalf);
+  std::memcpy(bytes + kHalf, source + kHalf, sizeof(MenuRecord) - kHalf);
+}
+
 }  // namespace
 
 void join(TextReader& display, TextReader& command, MenuWriter& menu) {
@@ -69,8 +82,9 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
   // Each record starts as a copy of one reset record, which takes one clearing sweep less than
   // building a reset record for every entry.
   static const MenuRecord kReset{};
+  MenuRecord record;
   do {
-    MenuRecord record = kReset;
+    copy_record(record, kReset);
     if (!display.at_end()) {
       display.read_line(record.text);
     } else {
