@@ -106,6 +106,34 @@ TEST(MenuRecord, StringsKeepTheirFirstCharactersUpToCapacity) {
   EXPECT_EQ(bytes[267], 8);
 }
 
+// Encoding copies each string field at its full width, so a shorter text stored over a longer
+// one (by assign, clear, a line read in place, or a decode into a used record) must leave
+// zeros behind it.
+TEST(MenuRecord, BytesPastAShorterTextAreZero) {
+  const std::vector<std::pair<const char*, std::function<void(MenuRecord&)>>> shorten = {
+      {"assign", [](MenuRecord& r) { r.text.assign("ab"); r.MIS.assign("ab"); r.HOT.assign("a"); }},
+      {"clear", [](MenuRecord& r) { r.text.clear(); r.MIS.clear(); r.HOT.clear(); }},
+      {"fill_with", [](MenuRecord& r) {
+         r.text.fill_with([](char* chars, std::size_t) { chars[0] = 'a'; return std::size_t{1}; });
+       }},
+      {"decode", [](MenuRecord& r) { decode(encoded(MenuRecord{}).data(), r); }},
+  };
+  for (const auto& [how, shorter] : shorten) {
+    SCOPED_TRACE(how);
+    MenuRecord record;
+    record.text.assign(std::string(135, 't'));
+    record.HOT.assign("12345678");
+    record.MIS.assign(std::string(135, 'm'));
+    shorter(record);
+    const RecordBytes bytes = encoded(record);
+    for (const auto& [offset, capacity] : {std::pair{131u, 135u}, {267u, 8u}, {276u, 135u}}) {
+      for (std::size_t i = offset + 1 + bytes[offset]; i <= offset + capacity; ++i) {
+        ASSERT_EQ(bytes[i], 0) << "byte " << i;
+      }
+    }
+  }
+}
+
 TEST(MenuRecord, LengthByteAboveCapacityDecodesAsTheCapacity) {
   RecordBytes bytes = encoded(MenuRecord{});
   bytes[131] = 255;  // text
