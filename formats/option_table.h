@@ -5,9 +5,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "formats/little_endian.h"
 #include "formats/menu_record.h"
@@ -31,55 +34,92 @@ struct Option {
   std::uint8_t count;      // elements; 1 for a scalar
   std::int32_t left_out;   // the splitter writes no token while the written value is this
   bool low_nibble;         // written as its low four bits (the colours)
-  // Stores the low 8, 16 or 32 bits of a value, as the field's type takes them.
-  void (*set)(MenuRecord&, std::size_t i, std::int32_t value);
+  std::uint16_t offset;    // where element 0 lies in a MenuRecord (HOT and MIS: unused)
+  std::uint8_t width;      // bytes per element: 1, 2 or 4
+
+  // Stores the low 8, 16 or 32 bits of a value in element i, as the field's type takes them.
+  // The same few instructions for every option: the four bytes from the element on are read,
+  // the element's own bytes replaced, and all four written back (the bytes after it keep
+  // their values).
+  void set(MenuRecord& record, std::size_t i, std::int32_t value) const {
+    unsigned char* const element = reinterpret_cast<unsigned char*>(&record) + offset + i * width;
+    const std::uint32_t mask = width == 4 ? ~0u : (1u << (8 * width)) - 1;
+    // The element's bytes are the low-order ones of the word where they come first.
+    const unsigned shift = std::endian::native == std::endian::little ? 0 : 32 - 8 * width;
+    std::uint32_t word;
+    std::memcpy(&word, element, sizeof word);
+    word = (word & ~(mask << shift)) | (static_cast<std::uint32_t>(value) & mask) << shift;
+    std::memcpy(element, &word, sizeof word);
+  }
 };
+
+// The bytes of one element of a MenuRecord field: the field, or an element of its array.
+template <typename Field>
+constexpr std::uint8_t element_width() {
+  if constexpr (requires { typename Field::value_type; }) {
+    return sizeof(typename Field::value_type);
+  } else {
+    return sizeof(Field);
+  }
+}
 
 // clang-format off
 inline constexpr std::array<Option, 21> kOptions = {{
     {"SEC", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.SEC = low16(v); }},
+     offsetof(MenuRecord, SEC), element_width<decltype(MenuRecord::SEC)>()},
     {"MSC", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.MSC = low16(v); }},
+     offsetof(MenuRecord, MSC), element_width<decltype(MenuRecord::MSC)>()},
     {"NF", OptionKind::kDigitIndexed, 4, 0, false,
-     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.NF[i] = low8(v); }},
+     offsetof(MenuRecord, NF), element_width<decltype(MenuRecord::NF)>()},
     {"FL", OptionKind::kDigitIndexed, 4, 0, false,
-     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.FL[i] = low8(v); }},
+     offsetof(MenuRecord, FL), element_width<decltype(MenuRecord::FL)>()},
     {"TLF", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.TLF = low16(v); }},
+     offsetof(MenuRecord, TLF), element_width<decltype(MenuRecord::TLF)>()},
     {"TUS", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.TUS = low16(v); }},
+     offsetof(MenuRecord, TUS), element_width<decltype(MenuRecord::TUS)>()},
     {"AGE", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.AGE = low8(v); }},
+     offsetof(MenuRecord, AGE), element_width<decltype(MenuRecord::AGE)>()},
     {"TER", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.TER = low8(v); }},
+     offsetof(MenuRecord, TER), element_width<decltype(MenuRecord::TER)>()},
     {"SPE", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.SPE = v; }},
+     offsetof(MenuRecord, SPE), element_width<decltype(MenuRecord::SPE)>()},
     {"MSP", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.MSP = v; }},
+     offsetof(MenuRecord, MSP), element_width<decltype(MenuRecord::MSP)>()},
     {"CRE", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.CRE = v; }},
+     offsetof(MenuRecord, CRE), element_width<decltype(MenuRecord::CRE)>()},
     {"COS", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.COS = v; }},
+     offsetof(MenuRecord, COS), element_width<decltype(MenuRecord::COS)>()},
     {"MNC", OptionKind::kScalar, 1, 0, false,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.MNC = v; }},
+     offsetof(MenuRecord, MNC), element_width<decltype(MenuRecord::MNC)>()},
     {"N", OptionKind::kNumberIndexed, 32, kDefaultIndexValue, false,
-     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.N[i] = low8(v); }},
+     offsetof(MenuRecord, N), element_width<decltype(MenuRecord::N)>()},
     {"G", OptionKind::kNumberIndexed, 32, kDefaultIndexValue, false,
-     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.G[i] = low8(v); }},
+     offsetof(MenuRecord, G), element_width<decltype(MenuRecord::G)>()},
     {"ST", OptionKind::kDigitIndexed, 7, 0, false,
-     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.ST[i] = low16(v); }},
+     offsetof(MenuRecord, ST), element_width<decltype(MenuRecord::ST)>()},
     {"ET", OptionKind::kDigitIndexed, 7, kDefaultEndTime, false,
-     [](MenuRecord& r, std::size_t i, std::int32_t v) { r.ET[i] = low16(v); }},
+     offsetof(MenuRecord, ET), element_width<decltype(MenuRecord::ET)>()},
     // Entry lines carry only the colours' low four bits. A BGC whose low bits are 0 is left
     // out like BGC 0: '/BGC=0' would join to the same byte, but split again it would vanish.
     {"FGC", OptionKind::kScalar, 1, kAlwaysWritten, true,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.FGC = low8(v); }},
+     offsetof(MenuRecord, FGC), element_width<decltype(MenuRecord::FGC)>()},
     {"BGC", OptionKind::kScalar, 1, 0, true,
-     [](MenuRecord& r, std::size_t, std::int32_t v) { r.BGC = low8(v); }},
-    {"HOT", OptionKind::kHot, 1, 0, false, nullptr},
-    {"MIS", OptionKind::kMis, 1, 0, false, nullptr},
+     offsetof(MenuRecord, BGC), element_width<decltype(MenuRecord::BGC)>()},
+    {"HOT", OptionKind::kHot, 1, 0, false, 0, 1},
+    {"MIS", OptionKind::kMis, 1, 0, false, 0, 1},
 }};
 // clang-format on
+
+// Every element's four-byte window lies inside the record, and each field is the one named.
+static_assert(std::is_standard_layout_v<MenuRecord> && std::is_trivially_copyable_v<MenuRecord>);
+static_assert([] {
+  for (const Option& option : kOptions) {
+    const std::size_t last = option.offset + static_cast<std::size_t>(option.count - 1) * option.width;
+    if (last + sizeof(std::uint32_t) > sizeof(MenuRecord)) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 }  // namespace menu

@@ -4,8 +4,8 @@
 // few data-dependent branches as it can be: its first eight bytes are taken as one word, in
 // which the first "=", the first blank, the name's letters and the value's digits are found
 // by arithmetic on all eight bytes at once; the option is picked from its letter's rows by
-// comparing all of them; one call through a table reaches code made for that option. Tokens
-// that do not fit the word take a plain character-by-character path with the same rules.
+// comparing all of them, and its element and value stored by the same code for every option.
+// Tokens that do not fit the word take a plain character-by-character path with the same rules.
 #include "joiner/entry_line_reader.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "formats/console.h"
 #include "formats/option_table.h"
@@ -211,62 +210,42 @@ const char* end_of_token(const char* p, const char* end) {
   return token_end == end ? end : token_end + 1;
 }
 
-// Past a token that is not used. `value` lies in it before its first blank.
-const char* skip(const char* value, const Line& line) {
-  return after(end_of_token(value, line.end), line.end);
-}
-
-// The value text from `value` to the token's end (returned in `token_end`). Up to seven digits
-// and the blank (or the end of the text) after them are read from one word; anything else goes
-// to the value reader.
-[[gnu::always_inline]] inline std::int32_t read_token_value(const char* value, const Line& line,
-                                                            const char*& token_end) {
-  const Word w = load(value, line);
-  const Word digits = w ^ (kOnes * '0');  // each digit byte is now 0..9
+// The value of the value text from `value` to `token_end`. Up to seven plain digits are read
+// from one word; anything else goes to the value reader.
+[[gnu::always_inline]] inline std::int32_t read_token_value(const char* value, const char* token_end,
+                                                            const Line& line) {
+  const auto length = static_cast<std::size_t>(token_end - value);
+  const Word digits = load(value, line) ^ (kOnes * '0');  // each digit byte is now 0..9
   const Word not_digit = (((digits & ~kHighBits) + kOnes * (0x80 - 10)) | digits) & kHighBits;
-  const std::size_t count = first_byte(not_digit);
-  if (count > 0 && count < static_cast<std::size_t>(kWordBytes) &&
-      static_cast<std::uint8_t>(w >> (8 * count)) == ' ') {
-    token_end = value + count;
+  if (length > 0 && length < static_cast<std::size_t>(kWordBytes) && first_byte(not_digit) == length) {
     // The digits shifted to the top of the word behind leading zeros, then combined pairwise.
-    Word v = digits << (8 * (static_cast<std::size_t>(kWordBytes) - count));
+    Word v = digits << (8 * (static_cast<std::size_t>(kWordBytes) - length));
     v = v * 10 + (v >> 8);
     constexpr Word kPairs = 0x000000FF000000FFu;
     v = ((v & kPairs) * (100 + (1000000ull << 32)) + ((v >> 16) & kPairs) * (1 + (10000ull << 32))) >>
         32;
     return static_cast<std::int32_t>(v);
   }
-  token_end = end_of_token(value, line.end);
-  return value_of({value, static_cast<std::size_t>(token_end - value)});
+  return value_of({value, length});
 }
 
-// The 0-based element of an indexed option that the name selects; false, after the warning,
-// when the index is out of range. A one-letter option reads its index number with the value
-// reader when it is not one or two plain digits.
-template <std::size_t I>
-[[gnu::always_inline]] inline bool element_of(OptionName name, std::size_t& element) {
-  constexpr Option option = kOptions[I];
-  std::int32_t index = 1;
-  if constexpr (option.kind == OptionKind::kDigitIndexed) {
-    index = is_digit(char_of(name, 2)) ? char_of(name, 2) - '0' : 0;
-  } else if constexpr (option.kind == OptionKind::kNumberIndexed) {
-    const char tens = char_of(name, 1);
-    const char ones = char_of(name, 2);
-    if (length_of(name) == 2 && is_digit(tens)) {
-      index = tens - '0';
-    } else if (length_of(name) == 3 && is_digit(tens) && is_digit(ones)) {
-      index = (tens - '0') * 10 + (ones - '0');
-    } else {
-      const char read[kNameLength] = {char_of(name, 0), tens, ones};
-      index = read_value(std::string_view(read, length_of(name)).substr(1));
-    }
+// The 1-based element an option's name selects, in range or not: 1 for a whole name, the
+// name's third character for a prefix (NF1), the one or two digits after the letter for a
+// one-letter option (N12), which reads any other index text with the value reader. Computed
+// for every kind and then chosen, so that the kind costs no jump.
+std::int32_t index_in(const Option& option, OptionName name) {
+  const char second = char_of(name, 1);
+  const char third = char_of(name, 2);
+  const bool two = length_of(name) == 2;
+  const bool digits = is_digit(second) & (two | is_digit(third));
+  const std::int32_t prefixed = is_digit(third) ? third - '0' : 0;
+  std::int32_t numbered = two ? second - '0' : (second - '0') * 10 + (third - '0');
+  if (option.kind == OptionKind::kNumberIndexed && (!digits || length_of(name) < 2)) {
+    const char read[kNameLength] = {char_of(name, 0), second, third};
+    numbered = read_value(std::string_view(read, length_of(name)).substr(1));
   }
-  if (index < 1 || index > option.count) {
-    not_supported(name);
-    return false;
-  }
-  element = static_cast<std::size_t>(index - 1);
-  return true;
+  const std::int32_t index = option.kind == OptionKind::kDigitIndexed ? prefixed : numbered;
+  return option.kind == OptionKind::kScalar ? 1 : index;
 }
 
 // HOT: one character, or "#" and its code; '/HOT=' with nothing after it leaves HOT empty.
@@ -284,55 +263,34 @@ void read_hot(std::string_view options, MenuRecord& record) {
   }
 }
 
-// Acts on a token of option I that starts at `start` and whose value text starts at `value`;
-// returns where the search for the next token starts. HOT and MIS are accepted without a
-// function, but only stored with one; they read their text from the token's start (MIS takes
-// the rest of the line).
-template <std::size_t I>
-const char* act_on(const Line& line, const char* start, const char* value, OptionName name,
-                   MenuRecord& record) {
-  constexpr Option option = kOptions[I];
-  if constexpr (option.kind == OptionKind::kHot || option.kind == OptionKind::kMis) {
-    if (record.function == 0) {
-      return skip(value, line);
-    }
-    const std::string_view rest(start, static_cast<std::size_t>(line.end - start));
-    if constexpr (option.kind == OptionKind::kMis) {
-      record.MIS.assign(rest.substr(std::min(kPrefixRemoved, rest.size())));
-      return line.end;
-    } else {
-      read_hot(rest, record);
-      // The next token is searched for after the five characters HOT took off the front.
-      const std::size_t blank = rest.find(' ', kPrefixRemoved);
-      return blank == std::string_view::npos ? line.end : start + blank + 1;
-    }
-  } else {
-    std::size_t element = 0;
-    if (!element_of<I>(name, element)) {
-      return skip(value, line);
-    }
-    const char* token_end = line.end;
-    const std::int32_t number = read_token_value(value, line, token_end);
-    option.set(record, element, number);
+// HOT and MIS, in the token from `start` to `token_end`: accepted without a function, but only
+// stored with one. They read their text from the token's start, MIS the rest of the line.
+// Returns where the search for the next token starts.
+const char* read_text_option(const Option& option, const Line& line, const char* start,
+                             const char* token_end, MenuRecord& record) {
+  if (record.function == 0) {
     return after(token_end, line.end);
   }
+  const std::string_view rest(start, static_cast<std::size_t>(line.end - start));
+  if (option.kind == OptionKind::kMis) {
+    record.MIS.assign(rest.substr(std::min(kPrefixRemoved, rest.size())));
+    return line.end;
+  }
+  read_hot(rest, record);
+  // The next token is searched for after the five characters HOT took off the front.
+  const std::size_t blank = rest.find(' ', kPrefixRemoved);
+  return blank == std::string_view::npos ? line.end : start + blank + 1;
 }
-
-using Action = const char* (*)(const Line&, const char*, const char*, OptionName, MenuRecord&);
-
-template <std::size_t... I>
-constexpr std::array<Action, sizeof...(I)> actions(std::index_sequence<I...>) {
-  return {&act_on<I>...};
-}
-constexpr auto kActions = actions(std::make_index_sequence<kOptions.size()>{});
 
 }  // namespace
 
-// Each token: its first word gives the first "=" and the first blank. When the "=" comes
-// first and at least two characters in, the name is in the word (the usual '/SEC=10');
-// otherwise the token is walked a character at a time: the name ends at the first "=" of the
-// whole text, which may lie past the token, and the value text is the token's part after its
-// own first "=", or the whole token.
+// Each token: its first two words give its length, the first "=" and the first blank. When
+// the token ends within them and its "=" comes first, at least two characters in, the name is
+// in the first word (the usual '/SEC=10'). The token's end, and so where the next one starts,
+// comes of the two words alone: reading one token does not wait on reading the one before.
+// Other tokens are walked a character at a time: the name ends at the first "=" of the whole
+// text, which may lie past the token, and the value text is the token's part after its own
+// first "=", or the whole token.
 void read_entry_line(std::string_view options, MenuRecord& record) {
   const Line line{options.data(), options.data() + options.size()};
   const char* p = line.begin;
@@ -343,14 +301,19 @@ void read_entry_line(std::string_view options, MenuRecord& record) {
     if (p == line.end) {
       return;
     }
-    const Word w = load(p, line);
-    const std::size_t equals = first_byte(bytes_equal(w, '='));
-    const std::size_t blank = first_byte(bytes_equal(w, ' '));
+    const Word first = load(p, line);
+    const Word second = line.end - p > kWordBytes ? load(p + kWordBytes, line) : kBlanks;
+    const Word first_blanks = bytes_equal(first, ' ');
+    const std::size_t length = first_blanks != 0 ? first_byte(first_blanks)
+                                                 : kWordBytes + first_byte(bytes_equal(second, ' '));
+    const std::size_t equals = first_byte(bytes_equal(first, '='));
     const char* value = p;
+    const char* token_end = nullptr;
     OptionName name;
-    if (equals < blank && equals >= 2) {
+    if (equals < length && equals >= 2 && equals < kWordBytes && length < 2 * kWordBytes) {
       value = p + equals + 1;
-      name = name_in_word(w, equals);
+      token_end = p + length;
+      name = name_in_word(first, equals);
     } else {
       const char* q = p;
       while (q != line.end && *q != '=' && *q != ' ') {
@@ -363,14 +326,26 @@ void read_entry_line(std::string_view options, MenuRecord& record) {
         at = std::string_view(p, static_cast<std::size_t>(line.end - p)).find('=', at);
       }
       name = name_in_text(p, at);
+      token_end = end_of_token(q, line.end);
     }
-    const std::size_t option = find_option(name);
-    if (option == kNoOption) {
+    const std::size_t row = find_option(name);
+    if (row == kNoOption) {
       not_supported(name);
-      p = skip(value, line);
-    } else {
-      p = kActions[option](line, p, value, name, record);
+      p = after(token_end, line.end);
+      continue;
     }
+    const Option& option = kOptions[row];
+    if (option.kind == OptionKind::kHot || option.kind == OptionKind::kMis) {
+      p = read_text_option(option, line, p, token_end, record);
+      continue;
+    }
+    const std::int32_t index = index_in(option, name);
+    if (index < 1 || index > option.count) {
+      not_supported(name);
+    } else {
+      option.set(record, static_cast<std::size_t>(index - 1), read_token_value(value, token_end, line));
+    }
+    p = after(token_end, line.end);
   }
 }
 
