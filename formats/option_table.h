@@ -37,21 +37,28 @@ struct Option {
   std::uint16_t offset;    // where element 0 lies in a MenuRecord (HOT and MIS: unused)
   std::uint8_t width;      // bytes per element: 1, 2 or 4
 
-  // Stores the low 8, 16 or 32 bits of a value in element i, as the field's type takes them.
-  // The same few instructions for every option: the four bytes from the element on are read,
-  // the element's own bytes replaced, and all four written back (the bytes after it keep
-  // their values).
-  void set(MenuRecord& record, std::size_t i, std::int32_t value) const {
-    unsigned char* const element = reinterpret_cast<unsigned char*>(&record) + offset + i * width;
-    const std::uint32_t mask = width == 4 ? ~0u : (1u << (8 * width)) - 1;
-    // The element's bytes are the low-order ones of the word where they come first.
-    const unsigned shift = std::endian::native == std::endian::little ? 0 : 32 - 8 * width;
-    std::uint32_t word;
-    std::memcpy(&word, element, sizeof word);
-    word = (word & ~(mask << shift)) | (static_cast<std::uint32_t>(value) & mask) << shift;
-    std::memcpy(element, &word, sizeof word);
-  }
+  // Stores the low 8, 16 or 32 bits of a value in element i, as the field's type takes them:
+  // the same few instructions for every option.
+  void set(MenuRecord& record, std::size_t i, std::int32_t value) const;
 };
+
+// Stores the low `width` bytes of a value in the element of `width` bytes at byte `element`
+// of a record: the four bytes from the element on are read, the element's own replaced, and
+// all four written back (the bytes after it keep their values).
+inline void store(MenuRecord& record, std::size_t element, std::size_t width, std::int32_t value) {
+  unsigned char* const bytes = reinterpret_cast<unsigned char*>(&record) + element;
+  const std::uint32_t mask = width == 4 ? ~0u : (1u << (8 * width)) - 1;
+  // The element's bytes are the low-order ones of the word where they come first.
+  const unsigned shift = std::endian::native == std::endian::little ? 0 : 32 - 8 * static_cast<unsigned>(width);
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  word = (word & ~(mask << shift)) | (static_cast<std::uint32_t>(value) & mask) << shift;
+  std::memcpy(bytes, &word, sizeof word);
+}
+
+inline void Option::set(MenuRecord& record, std::size_t i, std::int32_t value) const {
+  store(record, offset + i * width, width, value);
+}
 
 // The bytes of one element of a MenuRecord field: the field, or an element of its array.
 template <typename Field>

@@ -182,7 +182,7 @@ constexpr std::array<LetterRows, 26> kRowsByLetter = [] {
 
 constexpr std::size_t kNoOption = kOptions.size();
 
-[[gnu::always_inline]] inline std::size_t find_option(OptionName name) {
+[[gnu::always_inline]] constexpr std::size_t find_option(OptionName name) {
   const std::uint32_t letter = (name & 0xFF) - 'A';
   if (letter >= kRowsByLetter.size()) {
     return kNoOption;
@@ -195,6 +195,89 @@ constexpr std::size_t kNoOption = kOptions.size();
                            static_cast<unsigned>((key & rows.row[3].mask) == rows.row[3].key) << 3;
   return matches == 0 ? kNoOption : rows.option[static_cast<std::size_t>(std::countr_zero(matches))];
 }
+
+// ---- Every name the reader stores as it stands (SEC, NF1, N7, N07, N32, HOT, ...), with
+// the element it selects, in a table reached by one multiplication of the padded name: a
+// token with one of these names needs no search of the rows and no index reading. Other names
+// take the rows, which give the same option for these.
+
+struct Known {
+  std::uint32_t key = 0;     // the padded name; 0 in an empty slot, which no name is
+  std::uint16_t element = 0;  // where the element lies in a MenuRecord
+  std::uint8_t width = 0;     // its bytes; 0 for HOT and MIS
+  std::uint8_t option = 0;
+};
+constexpr unsigned kKnownBits = 10;
+
+struct KnownNames {
+  std::uint32_t multiplier = 0;
+  std::array<Known, std::size_t{1} << kKnownBits> slot{};
+
+  constexpr std::size_t slot_of(std::uint32_t key) const {
+    return static_cast<std::uint32_t>(key * multiplier) >> (32 - kKnownBits);
+  }
+};
+
+// Calls add(key, option, element) for each name: the whole name of a scalar, HOT and MIS; a
+// prefix and each index digit; a letter and each index as one digit or two.
+template <typename Add>
+constexpr void for_each_known(Add add) {
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    const Option& option = kOptions[i];
+    const std::string_view n = option.name;
+    switch (option.kind) {
+      case OptionKind::kScalar:
+      case OptionKind::kHot:
+      case OptionKind::kMis:
+        add(key_of(n[0], n[1], n[2]), i, 0);
+        break;
+      case OptionKind::kDigitIndexed:
+        for (int k = 1; k <= option.count; ++k) {
+          add(key_of(n[0], n[1], static_cast<char>('0' + k)), i, k - 1);
+        }
+        break;
+      case OptionKind::kNumberIndexed:
+        for (int k = 1; k <= option.count; ++k) {
+          if (k < 10) {
+            add(key_of(n[0], static_cast<char>('0' + k), ' '), i, k - 1);
+          }
+          add(key_of(n[0], static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)), i,
+              k - 1);
+        }
+        break;
+    }
+  }
+}
+
+constexpr KnownNames kKnown = [] {
+  KnownNames known;
+  // Odd multipliers in turn, until one puts every name in a slot of its own.
+  for (std::uint32_t multiplier = 0x9E3779B1u;; multiplier += 0x6A09E668u) {
+    known = KnownNames{};
+    known.multiplier = multiplier | 1;
+    bool apart = true;
+    for_each_known([&](std::uint32_t key, std::size_t option, int element) {
+      Known& slot = known.slot[known.slot_of(key)];
+      apart = apart && slot.key == 0;
+      const Option& o = kOptions[option];
+      slot = {key, static_cast<std::uint16_t>(o.offset + element * o.width),
+              static_cast<std::uint8_t>(o.kind == OptionKind::kHot || o.kind == OptionKind::kMis ? 0 : o.width),
+              static_cast<std::uint8_t>(option)};
+    });
+    if (apart) {
+      return known;
+    }
+  }
+}();
+
+// The rows pick the same option for every one of these names.
+static_assert([] {
+  bool same = true;
+  for_each_known([&](std::uint32_t key, std::size_t option, int) {
+    same = same && find_option(make_name(key, key >> 16 == ' ' ? 2 : 3)) == option;
+  });
+  return same;
+}());
 
 // ---- One token.
 
@@ -310,7 +393,8 @@ void read_entry_line(std::string_view options, MenuRecord& record) {
     const char* value = p;
     const char* token_end = nullptr;
     OptionName name;
-    if (equals < length && equals >= 2 && equals < kWordBytes && length < 2 * kWordBytes) {
+    const bool in_word = equals < length && equals >= 2 && equals < kWordBytes && length < 2 * kWordBytes;
+    if (in_word) {
       value = p + equals + 1;
       token_end = p + length;
       name = name_in_word(first, equals);
@@ -327,6 +411,18 @@ void read_entry_line(std::string_view options, MenuRecord& record) {
       }
       name = name_in_text(p, at);
       token_end = end_of_token(q, line.end);
+    }
+    if (in_word) {
+      const Known& known = kKnown.slot[kKnown.slot_of(padded_of(name))];
+      if (known.key == padded_of(name)) {
+        if (known.width == 0) {
+          p = read_text_option(kOptions[known.option], line, p, token_end, record);
+        } else {
+          store(record, known.element, known.width, read_token_value(value, token_end, line));
+          p = after(token_end, line.end);
+        }
+        continue;
+      }
     }
     const std::size_t row = find_option(name);
     if (row == kNoOption) {
