@@ -43,12 +43,8 @@ void encode(const MenuRecord& r, std::uint8_t* bytes) {
   put_le32(bytes + offset::MNC, r.MNC);
   std::memcpy(bytes + offset::N, r.N.data(), r.N.size());
   std::memcpy(bytes + offset::G, r.G.data(), r.G.size());
-  for (std::size_t i = 0; i < r.ST.size(); ++i) {
-    put_le16(bytes + offset::ST + 2 * i, r.ST[i]);
-  }
-  for (std::size_t i = 0; i < r.ET.size(); ++i) {
-    put_le16(bytes + offset::ET + 2 * i, r.ET[i]);
-  }
+  put_le16s(bytes + offset::ST, r.ST);
+  put_le16s(bytes + offset::ET, r.ET);
   put_string(bytes + offset::text, r.text);
   put_string(bytes + offset::HOT, r.HOT);
   put_string(bytes + offset::MIS, r.MIS);
@@ -74,12 +70,8 @@ void decode(const std::uint8_t* bytes, MenuRecord& r) {
   r.MNC = get_le32(bytes + offset::MNC);
   std::memcpy(r.N.data(), bytes + offset::N, r.N.size());
   std::memcpy(r.G.data(), bytes + offset::G, r.G.size());
-  for (std::size_t i = 0; i < r.ST.size(); ++i) {
-    r.ST[i] = get_le16(bytes + offset::ST + 2 * i);
-  }
-  for (std::size_t i = 0; i < r.ET.size(); ++i) {
-    r.ET[i] = get_le16(bytes + offset::ET + 2 * i);
-  }
+  get_le16s(bytes + offset::ST, r.ST);
+  get_le16s(bytes + offset::ET, r.ET);
   get_string(bytes + offset::text, r.text);
   get_string(bytes + offset::HOT, r.HOT);
   get_string(bytes + offset::MIS, r.MIS);
