@@ -134,7 +134,9 @@ OptionName name_in_text(const char* token, std::size_t equals) {
   }
   const std::size_t length = std::min(equals - 1, kNameLength);
   char padded[kNameLength] = {' ', ' ', ' '};
-  std::transform(token + 1, token + 1 + length, padded, upper);
+  for (std::size_t i = 0; i < kNameLength && i < length; ++i) {
+    padded[i] = upper(token[1 + i]);
+  }
   return make_name(key_of(padded[0], padded[1], padded[2]), length);
 }
 
