@@ -138,6 +138,37 @@ TEST(EntryLineReader, WarnsAndGoesOnForTokensItCannotUse) {
   check(cases);
 }
 
+// Tokens are read eight bytes at a time where they fit: the same rules hold for values of
+// every length, tokens on either side of 8 and 16 characters, lines shorter than a word and
+// names in any case, with or without leading zeros in the index.
+TEST(EntryLineReader, ReadsTokensOfEveryLengthAlike) {
+  const ReaderCase cases[] = {
+      {"0 /N1=5", [](MenuRecord& r) { r.N[0] = 5; }},
+      {"0 /SEC=5", [](MenuRecord& r) { r.SEC = 5; }},
+      {"0 /SEC=1234567", [](MenuRecord& r) { r.SEC = static_cast<std::uint16_t>(1234567); }},
+      {"0 /SPE=12345678 /AGE=1", [](MenuRecord& r) { r.SPE = 12345678, r.AGE = 1; }},
+      {"0 /SPE=123456789", [](MenuRecord& r) { r.SPE = 123456789; }},
+      {"0 /SPE=2147483647 /MSP=0000000012", [](MenuRecord& r) { r.SPE = 2147483647, r.MSP = 12; }},
+      {"0 /SPE=02147483647", [](MenuRecord& r) { r.SPE = 2147483647; }},  // 16 characters
+      {"0 /SPE=002147483647 /AGE=1", [](MenuRecord& r) { r.SPE = 2147483647, r.AGE = 1; }},
+      {"0 /SEC=0000007 /n07=3 /G01=2 /g9=4 /N32=1",
+       [](MenuRecord& r) { r.SEC = 7, r.N[6] = 3, r.G[0] = 2, r.G[8] = 4, r.N[31] = 1; }},
+      {"0 /fgc=2 /St2=9 /eT7=8 /nF4=1 /bgc=3",
+       [](MenuRecord& r) { r.FGC = 2, r.ST[1] = 9, r.ET[6] = 8, r.NF[3] = 1, r.BGC = 3; }},
+      {"0 /MSP=1 /MSC=2 /MNC=3", [](MenuRecord& r) { r.MSP = 1, r.MSC = 2, r.MNC = 3; }},
+      {"0 /SECURITY=12 /AGE=1", [](MenuRecord& r) { r.SEC = 12, r.AGE = 1; }},
+      {"0 /SE1234567=1", [](MenuRecord&) {}, not_supported("SE1")},
+      // The name "N1 " runs past the token to the "=" of the next, which has no name itself.
+      {"0 /N1 x=5", [](MenuRecord& r) { r.N[0] = 0; }, not_a_number("/N1") + not_supported("")},
+      {"0 /SEC=12x /AGE=1", [](MenuRecord& r) { r.AGE = 1; }, not_a_number("12x")},
+      {"0 /SPE=12345678901", [](MenuRecord& r) { r.SPE = 0; }, not_a_number("12345678901")},
+      {"0 /S\xE9" "C=1", [](MenuRecord&) {}, not_supported("S\xE9" "C")},
+      {"5 /HOT=x", [](MenuRecord& r) { hot(r, 'X'); }},
+      {"5 /MIS=m", [](MenuRecord& r) { r.MIS.assign("m"); }},
+  };
+  check(cases);
+}
+
 TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
   const std::pair<std::string_view, std::int32_t> cases[] = {
       {"12", 12}, {"12 34", 12}, {"/SEC=12 /AGE=3", 12}, {"a=b=7", 0}, {"x=$10 y", 16},
