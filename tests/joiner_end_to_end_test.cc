@@ -127,6 +127,9 @@ TEST(Pageweld, PairsDisplayLinesWithEntryLines) {
        {{1, "a\nb"}}},
       {"function numbers in every form", "", header + crlf_lines({"$FF", "-1", "+2", "256", "0001"}),
        {{255, ";"}, {255, ";"}, {2, ";"}, {0, ";"}, {1, ";"}}},
+      // Only the first 32 characters of the number count.
+      {"long function numbers", "", header + crlf_lines({std::string(31, '0') + "7", std::string(32, '0') + "7"}),
+       {{7, ";"}, {0, ";"}}},
   };
   for (const LoopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +142,31 @@ TEST(Pageweld, PairsDisplayLinesWithEntryLines) {
       EXPECT_EQ(r.function, c.entries[i].first);
       EXPECT_EQ(r.text.view(), c.entries[i].second);
     }
+  }
+}
+
+// Lines are read from the file's buffer where they lie whole in it, and across two reads of
+// it otherwise: every entry comes out the same.
+TEST(Pageweld, JoinsEntryLinesThatCrossAFileReadAlike) {
+  std::string display;
+  std::string command = "7 0 \r\n";
+  constexpr int kEntries = 12000;  // some 200 KiB of each file: several reads of 64 KiB
+  for (int i = 1; i <= kEntries; ++i) {
+    display += "line " + std::to_string(i) + "\r\n";
+    command += std::to_string(i % 200) + " /SEC=" + std::to_string(i) + " /N" + std::to_string(i % 32 + 1) +
+               "=" + std::to_string(i % 250) + "\r\n";
+  }
+  const Joined j = join(display, command);
+  EXPECT_EQ(j.run.status, 0);
+  ASSERT_EQ(j.menu.size(), (kEntries + 1) * menu::kRecordSize);
+  for (int i = 1; i <= kEntries; ++i) {
+    const MenuRecord r = record_at(j.menu, static_cast<std::size_t>(i));
+    MenuRecord expected;
+    expected.function = static_cast<std::uint8_t>(i % 200);
+    expected.text.assign("line " + std::to_string(i));
+    expected.SEC = static_cast<std::uint16_t>(i);
+    expected.N[static_cast<std::size_t>(i % 32)] = static_cast<std::uint8_t>(i % 250);
+    ASSERT_EQ(r, expected) << "entry " << i;
   }
 }
 
