@@ -316,21 +316,27 @@ const char* end_of_token(const char* p, const char* end) {
 
 // The 1-based element an option's name selects, in range or not: 1 for a whole name, the
 // name's third character for a prefix (NF1), the one or two digits after the letter for a
-// one-letter option (N12), which reads any other index text with the value reader. Computed
-// for every kind and then chosen, so that the kind costs no jump.
+// one-letter option (N12), which reads any other index text with the value reader.
 std::int32_t index_in(const Option& option, OptionName name) {
   const char second = char_of(name, 1);
   const char third = char_of(name, 2);
-  const bool two = length_of(name) == 2;
-  const bool digits = is_digit(second) & (two | is_digit(third));
-  const std::int32_t prefixed = is_digit(third) ? third - '0' : 0;
-  std::int32_t numbered = two ? second - '0' : (second - '0') * 10 + (third - '0');
-  if (option.kind == OptionKind::kNumberIndexed && (!digits || length_of(name) < 2)) {
-    const char read[kNameLength] = {char_of(name, 0), second, third};
-    numbered = read_value(std::string_view(read, length_of(name)).substr(1));
+  switch (option.kind) {
+    case OptionKind::kDigitIndexed:
+      return is_digit(third) ? third - '0' : 0;
+    case OptionKind::kNumberIndexed:
+      if (length_of(name) == 2 && is_digit(second)) {
+        return second - '0';
+      }
+      if (length_of(name) == 3 && is_digit(second) && is_digit(third)) {
+        return (second - '0') * 10 + (third - '0');
+      }
+      {
+        const char read[kNameLength] = {char_of(name, 0), second, third};
+        return read_value(std::string_view(read, length_of(name)).substr(1));
+      }
+    default:
+      return 1;
   }
-  const std::int32_t index = option.kind == OptionKind::kDigitIndexed ? prefixed : numbered;
-  return option.kind == OptionKind::kScalar ? 1 : index;
 }
 
 // HOT: one character, or "#" and its code; '/HOT=' with nothing after it leaves HOT empty.
