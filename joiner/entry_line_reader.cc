@@ -1,11 +1,12 @@
 // Reading option tokens ('/SEC=10', '/N5=3', '/HOT=#27', '/MIS=rest of line') into a record.
 //
 // Entry lines come by the million and their options in any order, so a token is read with as
-// few data-dependent branches as it can be: its first eight bytes are taken as one word, in
+// few data-dependent branches as it can be: its first sixteen bytes are taken as two words, in
 // which the first "=", the first blank, the name's letters and the value's digits are found
-// by arithmetic on all eight bytes at once; the option is picked from its letter's rows by
-// comparing all of them, and its element and value stored by the same code for every option.
-// Tokens that do not fit the word take a plain character-by-character path with the same rules.
+// by arithmetic on eight bytes at once; a name that selects an element directly is found with
+// one table lookup (any other from its letter's rows, compared all at once), and the element
+// is stored by the same code for every option. Tokens that do not fit the words take a plain
+// character-by-character path with the same rules.
 #include "joiner/entry_line_reader.h"
 
 #include <algorithm>
