@@ -54,6 +54,19 @@ inline std::int32_t get_le32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(v);
 }
 
+// Eight bytes from p as one number, the first in the low byte.
+inline std::uint64_t get_le64(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i) {
+      v |= std::uint64_t{p[i]} << (8 * i);
+    }
+  }
+  return v;
+}
+
 // Arrays of words, element by element from p on.
 template <std::size_t N>
 void put_le16s(std::uint8_t* p, const std::array<std::uint16_t, N>& words) {

@@ -13,9 +13,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "formats/console.h"
+#include "formats/little_endian.h"
 #include "formats/option_table.h"
 #include "joiner/value_reader.h"
 
@@ -41,16 +41,7 @@ struct Line {
 };
 
 [[gnu::always_inline]] inline Word load_word(const char* p) {
-  Word w;
-  std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) {
-    Word swapped = 0;
-    for (std::ptrdiff_t i = 0; i < kWordBytes; ++i) {
-      swapped = swapped << 8 | (w >> (8 * i) & 0xFF);
-    }
-    w = swapped;
-  }
-  return w;
+  return get_le64(reinterpret_cast<const std::uint8_t*>(p));
 }
 
 // The eight bytes from p; those at or past the end read as blanks, so a token at the end of
