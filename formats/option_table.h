@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +48,7 @@ inline void store(MenuRecord& record, std::size_t element, std::size_t width, st
   unsigned char* const bytes = reinterpret_cast<unsigned char*>(&record) + element;
   const std::uint32_t mask = width == 4 ? ~0u : (1u << (8 * width)) - 1;
   // The element's bytes are the low-order ones of the word where they come first.
-  const unsigned shift = std::endian::native == std::endian::little ? 0 : 32 - 8 * static_cast<unsigned>(width);
+  const unsigned shift = kLittleEndianHost ? 0 : 32 - 8 * static_cast<unsigned>(width);
   std::uint32_t word;
   std::memcpy(&word, bytes, sizeof word);
   word = (word & ~(mask << shift)) | (static_cast<std::uint32_t>(value) & mask) << shift;
@@ -117,7 +116,7 @@ inline constexpr std::array<Option, 21> kOptions = {{
 }};
 // clang-format on
 
-// Every element's four-byte window lies inside the record, and each field is the one named.
+// The four bytes that storing any element reads and writes lie inside the record.
 static_assert(std::is_standard_layout_v<MenuRecord> && std::is_trivially_copyable_v<MenuRecord>);
 static_assert([] {
   for (const Option& option : kOptions) {
