@@ -76,7 +76,7 @@ bool read_buffered_entry(TextReader& command, MenuRecord& record) {
   }
   const auto function = parse_number(chunk.substr(0, token_end));
   if (!function) {
-    return false;  // fatal, but only where the whole token has been read
+    return false;  // the general path reads it and stops with the fatal error
   }
   std::size_t line_end = token_end;
   if (chunk[token_end] != kCR) {
