@@ -34,7 +34,8 @@ std::FILE* open_input(const std::string& path, int& error);
 std::FILE* open_output(const std::string& path, int& error);
 
 // Makes what has been written to an output stream durable (fsync); 0, or the error number.
-// A device or a pipe, which cannot be synced, counts as synced.
+// A device or a pipe, which cannot be synced, counts as synced, as does a stream with no file
+// descriptor beneath it.
 int sync_output(std::FILE* file);
 
 // Renames every temporary output onto its target, in the order they were opened; called once

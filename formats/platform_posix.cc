@@ -240,8 +240,9 @@ std::FILE* open_output(const std::string& path, int& error) {
 }
 
 int sync_output(std::FILE* file) {
-  if (fsync(fileno(file)) == 0 || errno == EINVAL || errno == EROFS) {
-    return 0;  // EINVAL, EROFS: a device or a pipe, which has nothing to sync
+  const int fd = fileno(file);
+  if (fd < 0 || fsync(fd) == 0 || errno == EINVAL || errno == EROFS) {
+    return 0;  // no descriptor: a stream of the program's own; EINVAL, EROFS: a device or a pipe
   }
   return errno;
 }
