@@ -43,7 +43,8 @@ int sync_output(std::FILE* file);
 // of the first rename that failed (the temporary files left are then removed).
 int commit_outputs();
 
-// Removes every temporary output not yet renamed. Only calls that are safe in a signal handler.
+// Removes every temporary output not yet renamed, whose streams may still be open (a fatal
+// stop closes no file). Only calls that are safe in a signal handler.
 void discard_outputs();
 
 // True when a failed write's error number means the file or the device had no more room

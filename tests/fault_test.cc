@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -200,6 +201,9 @@ TEST(FullDevice, EveryOutputFileOnDevFullIsFatal101AtItsStart) {
 // or a pipe whose reader has gone (SIGPIPE left to its default, as a shell leaves it). The
 // command file's unknown options give thousands of warnings, more than a pipe holds.
 TEST(Console, OutputThatFailsLeavesTheConversionAsItWouldBe) {
+  // A shell cannot restore a signal ignored when it started: the programs get SIGPIPE at its
+  // default whatever this process was given.
+  std::signal(SIGPIPE, SIG_DFL);
   std::string command = "7 0 \r\n";
   for (int k = 0; k < 4000; ++k) {
     command += "1 /SEC=1 /XYZ=" + std::to_string(k) + "\r\n";
