@@ -374,7 +374,8 @@ TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFitAndLeavesTheTextFiles) {
   for (const std::string* full : {&whole.display, &whole.command}) {
     for (const std::size_t limit : kLimits) {
       const std::size_t last_end = full->rfind("\r\n", limit - 2);
-      locations.push_back(kSnipBanner + fatal(101, last_end == std::string::npos ? 0 : last_end + 2));
+      const std::size_t line = last_end == std::string::npos ? 0 : last_end + 2;
+      locations.push_back(kSnipBanner + fatal(101, line));
     }
   }
   EXPECT_NE(std::find(locations.begin(), locations.end(), cut.run.out), locations.end())
