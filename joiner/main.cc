@@ -33,7 +33,7 @@ void print_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  menu::install_break_handler();
+  menu::start_up();
   if (argc != 2) {
     print_usage();
     return 0;
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   const std::string command_path = base + ".cmd";
   const std::string menu_path = base + ".mnu";
 
-  // The menu file is created only once both inputs have opened.
+  // The menu file is opened only once both inputs have opened, and replaced only once it is
+  // complete.
   std::FILE* display_file = menu::open_for_reading(display_path, kOpenError);
   std::FILE* command_file = menu::open_for_reading(command_path, kOpenError);
   std::FILE* menu_file = menu::create_for_writing(menu_path, kOpenError);
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   display.close();
   command.close();
   menu.close();
+  menu::commit_outputs();
   menu::say("Few, its done.");
   return 0;
 }

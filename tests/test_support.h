@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +79,21 @@ inline std::string first_difference(std::string_view a, std::string_view b) {
   return "first difference at byte " + std::to_string(i) + " (sizes " + std::to_string(a.size()) +
          " and " + std::to_string(b.size()) + "):\n  '" + std::string(a.substr(from, 80)) +
          "'\n  '" + std::string(b.substr(from, 80)) + "'";
+}
+
+// The names in a directory, sorted, separated by blanks; a directory's name ends in "/".
+inline std::string directory_listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string() +
+                    (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) {
+    listing += (listing.empty() ? "" : " ") + name;
+  }
+  return listing;
 }
 
 struct RunResult {
