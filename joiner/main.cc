@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
 
   // The stream buffers (64 KiB to read, 256 KiB to write) are static, so that nothing large
   // sits on the stack.
-  static menu::TextReader display(display_file);
-  static menu::TextReader command(command_file);
+  static menu::TextReader display(display_file, display_path);
+  static menu::TextReader command(command_file, command_path);
   static menu::MenuWriter menu(menu_file);
   menu::join(display, command, menu);
   display.close();
