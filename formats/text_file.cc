@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "formats/console.h"
+
 namespace menu {
 namespace {
 
@@ -12,6 +14,35 @@ namespace {
 std::size_t end_of(std::basic_string_view<std::uint8_t> chunk, std::size_t n, char c) {
   const void* found = std::memchr(chunk.data(), c, n);
   return found == nullptr ? n : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - chunk.data());
+}
+
+// The first LF in [from, end) whose byte before is not a CR, or end; the byte before `from` is
+// a CR when `cr_before` is set. Whole blocks are tested first, in a loop the compiler turns
+// into vector compares: with CR LF line ends nearly every block holds an LF.
+const std::uint8_t* find_bare_lf(const std::uint8_t* from, const std::uint8_t* end,
+                                 bool cr_before) {
+  if (from == end || (*from == kLF && !cr_before)) {
+    return from;
+  }
+  const std::uint8_t* p = from + 1;  // from here on the byte before is in [from, end)
+  constexpr std::size_t kBlock = 64;
+  while (static_cast<std::size_t>(end - p) >= kBlock) {
+    const std::uint8_t* const before = p - 1;
+    unsigned bare = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      bare |= static_cast<unsigned>(p[i] == kLF) & static_cast<unsigned>(before[i] != kCR);
+    }
+    if (bare != 0) {
+      break;
+    }
+    p += kBlock;
+  }
+  for (; p != end; ++p) {
+    if (*p == kLF && p[-1] != kCR) {
+      return p;
+    }
+  }
+  return end;
 }
 
 }  // namespace
@@ -22,6 +53,24 @@ std::size_t TextReader::before_ctrl_z(std::basic_string_view<std::uint8_t> chunk
     ctrl_z_free_until_ = at + end_of(chunk, chunk.size(), kCtrlZ);
   }
   return std::min<std::size_t>(ctrl_z_free_until_ - at, chunk.size());
+}
+
+void TextReader::check_for_bare_lf(std::size_t n) {
+  const std::uint64_t at = bytes_.offset();
+  if (!bare_lf_found_) {
+    // The bytes from lf_check_at_ to the end of the buffer, which holds the n to be read.
+    const auto chunk = bytes_.available();
+    const std::uint8_t* const end = chunk.data() + chunk.size();
+    const std::uint8_t* const lf =
+        find_bare_lf(chunk.data() + (lf_check_at_ - at), end, cr_before_check_);
+    bare_lf_found_ = lf != end;
+    lf_check_at_ = at + static_cast<std::uint64_t>(lf - chunk.data());
+    cr_before_check_ = end[-1] == kCR;
+  }
+  if (bare_lf_found_ && at + n > lf_check_at_) {
+    say("WARNING : ", path_, " has a bare LF. Only CR ends a line.");
+    lf_check_at_ = kNever;
+  }
 }
 
 std::size_t TextReader::read_line(char* out, std::size_t capacity) {
@@ -37,16 +86,16 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     std::memcpy(out + kept, chunk.data(), take);
     kept += take;
     if (n == chunk.size()) {
-      bytes_.skip(n);
+      consume(n);
       continue;
     }
     if (chunk[n] == kCtrlZ) {
-      bytes_.skip(n);  // the Ctrl-Z stays: it ends the file
+      consume(n);  // the Ctrl-Z stays: it ends the file
       return kept;
     }
-    bytes_.skip(n + 1);
+    consume(n + 1);
     if (bytes_.peek() == kLF) {
-      bytes_.skip(1);
+      consume(1);
     }
     return kept;
   }

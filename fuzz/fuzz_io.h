@@ -173,8 +173,8 @@ inline Joined join_in_memory(std::string_view display_bytes, std::string_view co
   std::FILE* command_file = open_input(command_bytes);
   std::FILE* menu_file = open_output(result.menu, limit);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
-    const Reused<menu::TextReader, 0> display(display_file);
-    const Reused<menu::TextReader, 1> command(command_file);
+    const Reused<menu::TextReader, 0> display(display_file, "main.dis");
+    const Reused<menu::TextReader, 1> command(command_file, "main.cmd");
     const Reused<menu::MenuWriter, 0> menu(menu_file);
     menu::join(*display, *command, *menu);
     display->close();
@@ -209,6 +209,27 @@ inline Split split_in_memory(std::string_view menu_bytes) {
     menu->close();
   });
   return result;
+}
+
+// The warning the joiner prints for a text file that holds, before any Ctrl-Z (nothing after
+// one is read), an LF that does not follow a CR; empty for any other file.
+inline std::string bare_lf_warning(std::string_view file, std::string_view path) {
+  file = file.substr(0, file.find('\x1A'));
+  for (std::size_t lf = file.find('\n'); lf != std::string_view::npos; lf = file.find('\n', lf + 1)) {
+    if (lf == 0 || file[lf - 1] != '\r') {
+      return "WARNING : " + std::string(path) + " has a bare LF. Only CR ends a line.\n";
+    }
+  }
+  return "";
+}
+
+// True when `printed` is the bare LF warnings of the display and the command file that
+// join_in_memory reads, in either order, and nothing else.
+inline bool only_bare_lf_warnings(std::string_view printed, std::string_view display,
+                                  std::string_view command) {
+  const std::string d = bare_lf_warning(display, "main.dis");
+  const std::string c = bare_lf_warning(command, "main.cmd");
+  return printed == d + c || printed == c + d;
 }
 
 inline menu::MenuRecord record_at(std::string_view menu_bytes, std::size_t k) {

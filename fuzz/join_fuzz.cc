@@ -14,7 +14,9 @@
 //   `function` = `FGC`, `BGC` and `text`;
 // - round trip: when the join ends normally, splitting its menu and joining the result gives
 //   the same bytes, except FGC and BGC of entry records, which come back as their low four
-//   bits, and prints nothing (no warning); splitting that menu again gives the same text files;
+//   bits, and prints no warning but the bare LF warning of a text file whose lines hold an LF
+//   (a split writes the bytes of a text as they are); splitting that menu again gives the same
+//   text files;
 // - a full device (flag bit 0: the menu stream takes only `limit` bytes, fewer than the join
 //   writes): the stop is fatal error 101 at the start of the record that did not fit, and the
 //   menu stream holds exactly the bytes before the limit, which are those of the unlimited
@@ -108,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!split.fatal);
     const menu_fuzz::Joined rejoined = menu_fuzz::join_in_memory(split.display, split.command);
     FUZZ_CHECK(!rejoined.fatal);
-    FUZZ_CHECK(menu_fuzz::take_console().empty());  // the first join's warnings were taken
+    // The first join's warnings were taken.
+    FUZZ_CHECK(menu_fuzz::only_bare_lf_warnings(menu_fuzz::take_console(), split.display,
+                                                split.command));
     FUZZ_CHECK(rejoined.menu == with_entry_colours_masked(joined.menu));
     const menu_fuzz::Split resplit = menu_fuzz::split_in_memory(rejoined.menu);
     FUZZ_CHECK(!resplit.fatal);

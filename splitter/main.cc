@@ -1,6 +1,7 @@
 // PAGESNIP: splits a menu file into a display file and a command file.
 #include <string>
 
+#include "formats/command_line.h"
 #include "formats/console.h"
 #include "formats/paths.h"
 #include "splitter/split.h"
@@ -26,9 +27,18 @@ void print_usage() {
 
 int main(int argc, char** argv) {
   menu::start_up();
-  if (argc != 2) {
-    print_usage();
-    return 0;
+  switch (menu::classify_command_line(argc, argv)) {
+    case menu::Request::kConvert:
+      break;
+    case menu::Request::kHelp:
+      print_usage();
+      return 0;
+    case menu::Request::kVersion:
+      menu::say(kBanner);
+      return 0;
+    case menu::Request::kUsageError:
+      print_usage();
+      return menu::kUsageErrorStatus;
   }
   menu::say(kBanner);
   const std::string base = menu::base_name(argv[1]);
