@@ -50,15 +50,6 @@ class TextReader {
   // The same into a caller's buffer; returns the number of characters kept.
   std::size_t read_line(char* out, std::size_t capacity);
 
-  // The buffered bytes from the read position up to the first Ctrl-Z, after a refill when
-  // none are buffered; empty at the end of the file. They stay valid until the next read.
-  std::string_view buffered() {
-    const auto chunk = bytes_.available();
-    return {reinterpret_cast<const char*>(chunk.data()), before_ctrl_z(chunk)};
-  }
-  // Moves past n of the buffered bytes.
-  void skip(std::size_t n) { bytes_.skip(n); }
-
   std::uint64_t offset() const { return bytes_.offset(); }
   void close() { bytes_.close(); }
 
@@ -88,7 +79,6 @@ class TextWriter {
   void write_number(std::int64_t value);
   void end_line() { bytes_.write("\r\n", 2); }
 
-  void flush() { bytes_.flush(); }
   void close() { bytes_.close(); }
 
  private:

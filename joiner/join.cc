@@ -1,9 +1,7 @@
 // The joiner's header record and join loop.
 #include "joiner/join.h"
 
-#include <cstring>
 #include <optional>
-#include <type_traits>
 
 #include "formats/little_endian.h"
 #include "formats/number.h"
@@ -16,20 +14,20 @@ namespace {
 constexpr std::size_t kFunctionTokenLength = 32;  // only the first 32 characters count
 
 // Line 1: foreground (also the header's function), background, then the menu's text.
-void write_header(TextReader& command, MenuWriter& menu) {
+MenuRecord header_record(TextReader& command) {
   MenuRecord record;
   char line[kCommandLineCapacity];
   std::string_view rest(line, command.read_line(line, sizeof line));
-  record.function = record.FGC = low8(read_value(rest));
+  record.function = record.FGC = low8(read_value(value_text(rest)));
   if (!drop_front_token(rest)) {
     rest = "0";
   }
-  record.BGC = low8(read_value(rest));
+  record.BGC = low8(read_value(value_text(rest)));
   if (!drop_front_token(rest)) {
     rest = {};
   }
   record.text.assign(rest);
-  menu.append(record);
+  return record;
 }
 
 // Skips blanks, line ends and other control bytes, then reads the function number; nothing
@@ -61,67 +59,15 @@ std::optional<std::uint8_t> read_function(TextReader& command) {
   return low8(*value);
 }
 
-// The usual entry line read straight from the command file's buffer: a function number at
-// the read position, then the rest of the line, all of it buffered and the line no longer than
-// a command line. The record gets the function and the options, and the line end is passed.
-// False, with nothing read, for any other entry: read_function and read_line then take it.
-bool read_buffered_entry(TextReader& command, MenuRecord& record) {
-  const std::string_view chunk = command.buffered();
-  std::size_t token_end = 0;
-  while (token_end < chunk.size() && static_cast<unsigned char>(chunk[token_end]) > ' ') {
-    ++token_end;
-  }
-  if (token_end == 0 || token_end == chunk.size() || token_end > kFunctionTokenLength) {
-    return false;
-  }
-  const auto function = parse_number(chunk.substr(0, token_end));
-  if (!function) {
-    return false;  // the general path reads it and stops with the fatal error
-  }
-  std::size_t line_end = token_end;
-  if (chunk[token_end] != kCR) {
-    const void* cr = std::memchr(chunk.data() + token_end, kCR, chunk.size() - token_end);
-    if (cr == nullptr) {
-      return false;
-    }
-    line_end = static_cast<std::size_t>(static_cast<const char*>(cr) - chunk.data());
-    if (line_end - token_end > kCommandLineCapacity) {
-      return false;
-    }
-  }
-  record.function = low8(*function);
-  read_entry_line(chunk.substr(token_end, line_end - token_end), record);  // before the buffer moves
-  command.skip(line_end + 1);
-  if (command.peek() == kLF) {
-    command.skip(1);
-  }
-  return true;
-}
-
-// `to` becomes a copy of `from`. Copied whole, a record this size becomes one string-move
-// instruction whose start-up costs more than the copy; in two halves it is plain vector moves.
-void copy_record(MenuRecord& to, const MenuRecord& from) {
-  static_assert(std::is_trivially_copyable_v<MenuRecord>);
-  constexpr std::size_t kHalf = sizeof(MenuRecord) / 2;
-  auto* const bytes = reinterpret_cast<unsigned char*>(&to);
-  const auto* const source = reinterpret_cast<const unsigned char*>(&from);
-  std::memcpy(bytes, source, kHalf);
-  std::memcpy(bytes + kHalf, source + kHalf, sizeof(MenuRecord) - kHalf);
-}
-
 }  // namespace
 
 void join(TextReader& display, TextReader& command, MenuWriter& menu) {
   if (!command.at_end()) {
-    write_header(command, menu);
+    menu.append(header_record(command));
   }
   char options[kCommandLineCapacity];
-  // Each record starts as a copy of one reset record, which takes one clearing sweep less than
-  // building a reset record for every entry.
-  static const MenuRecord kReset{};
-  MenuRecord record;
   do {
-    copy_record(record, kReset);
+    MenuRecord record;
     if (!display.at_end()) {
       display.read_line(record.text);
     } else {
@@ -131,15 +77,13 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
     if (command.at_end()) {
       continue;
     }
-    if (!read_buffered_entry(command, record)) {
-      const auto function = read_function(command);
-      if (!function) {
-        continue;
-      }
-      record.function = *function;
-      const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
-      read_entry_line({options, length}, record);
+    const auto function = read_function(command);
+    if (!function) {
+      continue;
     }
+    record.function = *function;
+    const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
+    read_entry_line({options, length}, record);
     menu.append(record);
   } while (!(display.at_end() && command.at_end()));
 }

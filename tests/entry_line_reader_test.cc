@@ -176,7 +176,7 @@ TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(testing::Message() << "text '" << text << "'");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(read_value(text), value);
+    EXPECT_EQ(read_value(value_text(text)), value);
     testing::internal::GetCapturedStdout();
   }
 }
