@@ -271,6 +271,22 @@ TEST(ShortWrite, JoinerKeepsEveryWholeRecordBeforeTheLimit) {
   EXPECT_EQ(cut.menu, whole.menu.substr(0, kept)) << first_difference(cut.menu, whole.menu);
 }
 
+// 1160 blocks of 512 or 1024 bytes are 1280 or 2560 records exactly: the write that meets the
+// limit stores whole records, and the first record it could not store is the one reported.
+TEST(ShortWrite, LimitOnARecordBoundaryReportsTheFirstRecordNotStored) {
+  const TextMenu m = generated_menu(3000);
+  const Files whole = join(m);
+  ASSERT_EQ(whole.run.status, 0);
+  const Files cut = join(m, "trap '' XFSZ; ulimit -f 1160;");
+  const std::size_t kept = cut.menu.size();
+  ASSERT_GT(kept, menu::kWriteBufferSize) << "the limit falls after the first buffer";
+  ASSERT_LT(kept, whole.menu.size());
+  ASSERT_EQ(kept % kRecordSize, 0u) << "the limit falls on a record boundary";
+  EXPECT_EQ(cut.run.out, kWeldBanner + fatal(101, kept));
+  EXPECT_EQ(cut.run.status, 101);
+  EXPECT_EQ(cut.menu, whole.menu.substr(0, kept)) << first_difference(cut.menu, whole.menu);
+}
+
 TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFit) {
   // Both text files run past the limit.
   const std::string menu = join(generated_menu(25000)).menu;
