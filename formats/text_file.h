@@ -3,6 +3,7 @@
 // wherever it stands, and written lines end in CR LF with nothing after the last one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,7 +65,7 @@ class TextReader {
 
 class TextWriter {
  public:
-  explicit TextWriter(std::FILE* file) : bytes_(file) {}
+  explicit TextWriter(std::FILE* file) : bytes_(file, buffer_, marks_) {}
 
   void write_line(std::string_view line) {
     begin_line();
@@ -82,6 +83,9 @@ class TextWriter {
   void close() { bytes_.close(); }
 
  private:
+  std::array<std::uint8_t, kBufferSize> buffer_;
+  // A line is at least its line end, two bytes, unless it is the last in the buffer.
+  std::array<std::uint32_t, marks_for(kBufferSize, 2)> marks_;
   ByteWriter bytes_;
 };
 
