@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -61,22 +62,32 @@ inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
 // first "=" of the whole text, which lies past the token when the token has none; its value
 // text is then the whole token.
 inline Token token_at(std::string_view text, std::size_t start) {
+  Token token{start, start, {}};
+  // The name's characters are taken on the way to the "=", the first three upper-cased.
   std::size_t equals = start;
   while (equals < text.size() && text[equals] != '=' && text[equals] != ' ') {
+    const std::size_t at = equals - start;
+    if (at >= 1 && at <= kNameLength) {
+      token.name.chars[at - 1] = upper(text[equals]);
+    }
     ++equals;
   }
-  Token token{start, start, {}};
   if (equals < text.size() && text[equals] == '=') {
     token.value = equals + 1;
   } else {
+    token.name = {};
     equals = text.find('=', equals);
+    if (equals != std::string_view::npos) {
+      for (std::size_t i = 0; i < kNameLength && start + 1 + i < equals; ++i) {
+        token.name.chars[i] = upper(text[start + 1 + i]);
+      }
+    }
   }
   // No name when the text has no "=", or the "=" is the token's first or second character.
-  if (equals != std::string_view::npos && equals >= start + 2) {
+  if (equals == std::string_view::npos || equals < start + 2) {
+    token.name = {};
+  } else {
     token.name.length = std::min(equals - start - 1, kNameLength);
-    for (std::size_t i = 0; i < token.name.length; ++i) {
-      token.name.chars[i] = upper(text[start + 1 + i]);
-    }
   }
   return token;
 }
@@ -133,58 +144,67 @@ HotKey hot_key(std::string_view rest);
 // The rest of the text, blanks included.
 std::string_view mis_text(std::string_view rest);
 
-// A row as the name lookup compares it: the letters of its name a token's name must have,
-// blank-padded: all three of a whole name (SEC), two of a prefix that takes every name it
-// starts (NF), one of a letter that takes the rest of its names with an index (N).
+// The three name characters as one number, the first in the low byte.
+constexpr std::uint32_t key_of(const std::array<char, kNameLength>& chars) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(chars[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[2])) << 16;
+}
+
+// A row as the name lookup compares it: the letters of its name that a token's name must
+// have, blank-padded: all three of a whole name (SEC), two of a prefix that takes every name
+// it starts (NF), one of a letter that takes the rest of its names with an index (N). A slot
+// no row fills matches no name: no key has bits outside its mask.
 struct NamedRow {
-  std::array<char, kNameLength> letters{};
-  std::size_t compared = 0;
+  std::uint32_t key = 1;
+  std::uint32_t mask = 0;
   std::size_t row = 0;
 };
 
 // The option table's rows under each first letter A..Z, in table order.
 template <const auto& kTable>
-struct RowsByLetter {
-  std::array<std::array<NamedRow, kRowCount<kTable>>, 26> rows{};
+inline constexpr std::size_t kRowsPerLetter = [] {
   std::array<std::size_t, 26> count{};
-};
+  std::size_t most = 0;
+  for (const std::string_view name : kRowNames<kTable>) {
+    most = std::max(most, ++count[static_cast<std::size_t>(name.front() - 'A')]);
+  }
+  return most;
+}();
 template <const auto& kTable>
-inline constexpr RowsByLetter<kTable> kRowsByLetter = [] {
-  RowsByLetter<kTable> by_letter;
+inline constexpr auto kRowsByLetter = [] {
+  std::array<std::array<NamedRow, kRowsPerLetter<kTable>>, 26> by_letter{};
+  std::array<std::size_t, 26> count{};
   for (std::size_t row = 0; row < kRowCount<kTable>; ++row) {
     const std::string_view name = kRowNames<kTable>[row];
     const auto letter = static_cast<std::size_t>(name.front() - 'A');
-    NamedRow& named = by_letter.rows[letter][by_letter.count[letter]++];
-    named.compared = name.size();
-    named.row = row;
+    std::array<char, kNameLength> letters{' ', ' ', ' '};
     for (std::size_t i = 0; i < name.size(); ++i) {
-      named.letters[i] = name[i];
+      letters[i] = name[i];
     }
+    const std::uint32_t mask = name.size() == 3 ? 0xFFFFFF : name.size() == 2 ? 0xFFFF : 0xFF;
+    by_letter[letter][count[letter]++] = {key_of(letters) & mask, mask, row};
   }
   return by_letter;
 }();
 
 inline constexpr std::size_t kNoRow = 255;
 
-// The row that reads a name: the first under its letter whose letters the name has.
+// The row that reads a name: the first under its letter whose letters the name has. All of
+// the letter's rows are compared at once.
 template <const auto& kTable>
 std::size_t find_row(const Name& name) {
   const auto letter = static_cast<std::size_t>(static_cast<unsigned char>(name.chars[0] - 'A'));
   if (letter >= 26) {
     return kNoRow;
   }
-  const auto& by_letter = kRowsByLetter<kTable>;
-  for (std::size_t i = 0; i < by_letter.count[letter]; ++i) {
-    const NamedRow& candidate = by_letter.rows[letter][i];
-    bool same = true;
-    for (std::size_t k = 1; k < candidate.compared; ++k) {
-      same = same && name.chars[k] == candidate.letters[k];
-    }
-    if (same) {
-      return candidate.row;
-    }
+  const auto& rows = kRowsByLetter<kTable>[letter];
+  const std::uint32_t key = key_of(name.chars);
+  unsigned matches = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    matches |= static_cast<unsigned>((key & rows[i].mask) == rows[i].key) << i;
   }
-  return kNoRow;
+  return matches == 0 ? kNoRow : rows[static_cast<std::size_t>(std::countr_zero(matches))].row;
 }
 
 // One option token read into its row's field; returns where the search for the next token

@@ -1,6 +1,7 @@
 // The entry line writer: the canonical command-file line of one entry record.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -90,13 +91,23 @@ constexpr std::array<Piece, Row::count> token_prefixes(const Row& row) {
   return prefixes;
 }
 
-// Bit i set for each element i that is not `left_out`.
+// Bit i set for each element i that is not `left_out`. Most records hold their defaults, so
+// the elements are compared eight bytes at a time before one by one.
 template <typename T, std::size_t n>
 std::uint64_t away_from(const std::array<T, n>& values, T left_out) {
   static_assert(n <= 64);
+  constexpr std::size_t kGroup = 8 / sizeof(T) > 0 ? 8 / sizeof(T) : 1;
+  std::array<T, kGroup> defaults;
+  defaults.fill(left_out);
   std::uint64_t mask = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    mask |= std::uint64_t{values[i] != left_out} << i;
+  for (std::size_t first = 0; first < n; first += kGroup) {
+    const std::size_t size = std::min(kGroup, n - first);
+    if (std::memcmp(&values[first], defaults.data(), size * sizeof(T)) == 0) {
+      continue;
+    }
+    for (std::size_t i = first; i < first + size; ++i) {
+      mask |= std::uint64_t{values[i] != left_out} << i;
+    }
   }
   return mask;
 }
