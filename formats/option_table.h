@@ -123,9 +123,8 @@ inline constexpr const auto& kRow = std::get<I>(kTable);
 // Calls f for every row, in the table's order.
 template <const auto& kTable, typename F>
 constexpr void for_each_row(F&& f) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (f.template operator()<I>(), ...);
-  }(std::make_index_sequence<kRowCount<kTable>>{});
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (f.template operator()<I>(), ...); }
+  (std::make_index_sequence<kRowCount<kTable>>{});
 }
 
 // Calls f for row `row` alone; nothing when there is no such row.
@@ -133,7 +132,8 @@ template <const auto& kTable, typename F>
 constexpr void with_row(std::size_t row, F&& f) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     static_cast<void>(((row == I && (f.template operator()<I>(), true)) || ...));
-  }(std::make_index_sequence<kRowCount<kTable>>{});
+  }
+  (std::make_index_sequence<kRowCount<kTable>>{});
 }
 
 // The rows' names and kinds, in table order.

@@ -98,37 +98,56 @@ bool store(MenuRecord& r, const std::string& name, std::int32_t index, std::int3
   const auto b = static_cast<std::uint8_t>(v);
   const auto w = static_cast<std::uint16_t>(v);
   const auto i = static_cast<std::size_t>(index - 1);
-  if (name == "SEC") return r.SEC = w, true;
-  if (name == "MSC") return r.MSC = w, true;
-  if (name == "TLF") return r.TLF = w, true;
-  if (name == "TUS") return r.TUS = w, true;
-  if (name == "AGE") return r.AGE = b, true;
-  if (name == "TER") return r.TER = b, true;
-  if (name == "SPE") return r.SPE = v, true;
-  if (name == "MSP") return r.MSP = v, true;
-  if (name == "CRE") return r.CRE = v, true;
-  if (name == "COS") return r.COS = v, true;
-  if (name == "MNC") return r.MNC = v, true;
-  if (name == "FGC") return r.FGC = b, true;
-  if (name == "BGC") return r.BGC = b, true;
-  if (name == "NF" && index >= 1 && index <= 4) return r.NF[i] = b, true;
-  if (name == "FL" && index >= 1 && index <= 4) return r.FL[i] = b, true;
-  if (name == "ST" && index >= 1 && index <= 7) return r.ST[i] = w, true;
-  if (name == "ET" && index >= 1 && index <= 7) return r.ET[i] = w, true;
-  if (name == "N" && index >= 1 && index <= 32) return r.N[i] = b, true;
-  if (name == "G" && index >= 1 && index <= 32) return r.G[i] = b, true;
+  if (name == "SEC")
+    return r.SEC = w, true;
+  if (name == "MSC")
+    return r.MSC = w, true;
+  if (name == "TLF")
+    return r.TLF = w, true;
+  if (name == "TUS")
+    return r.TUS = w, true;
+  if (name == "AGE")
+    return r.AGE = b, true;
+  if (name == "TER")
+    return r.TER = b, true;
+  if (name == "SPE")
+    return r.SPE = v, true;
+  if (name == "MSP")
+    return r.MSP = v, true;
+  if (name == "CRE")
+    return r.CRE = v, true;
+  if (name == "COS")
+    return r.COS = v, true;
+  if (name == "MNC")
+    return r.MNC = v, true;
+  if (name == "FGC")
+    return r.FGC = b, true;
+  if (name == "BGC")
+    return r.BGC = b, true;
+  if (name == "NF" && index >= 1 && index <= 4)
+    return r.NF[i] = b, true;
+  if (name == "FL" && index >= 1 && index <= 4)
+    return r.FL[i] = b, true;
+  if (name == "ST" && index >= 1 && index <= 7)
+    return r.ST[i] = w, true;
+  if (name == "ET" && index >= 1 && index <= 7)
+    return r.ET[i] = w, true;
+  if (name == "N" && index >= 1 && index <= 32)
+    return r.N[i] = b, true;
+  if (name == "G" && index >= 1 && index <= 32)
+    return r.G[i] = b, true;
   return false;
 }
 
 constexpr std::string_view kNames[] = {
     "SEC", "MSC", "TLF", "TUS", "AGE", "TER", "SPE", "MSP", "CRE", "COS", "MNC", "FGC", "BGC",
     "NF",  "FL",  "ST",  "ET",  "N",   "G",   "HOT", "MIS", "XYZ", "SE",  "E",   "",    "Q"};
-constexpr std::string_view kIndexes[] = {"1", "4", "5", "7", "8", "9", "0", "10", "32", "33",
-                                         "07", "001", "$1F", "-1", "+2", "A", "$", "99"};
+constexpr std::string_view kIndexes[] = {"1",  "4",  "5",   "7",   "8",  "9",  "0", "10", "32",
+                                         "33", "07", "001", "$1F", "-1", "+2", "A", "$",  "99"};
 constexpr std::string_view kValues[] = {
-    "0",   "1",         "255",  "256",        "65535",      "-1",     "+7",    "$1F", "-$10",
-    "$ff", "$FFFFFFFF", "$80000000", "2147483647", "2147483648", "-2147483648", "0000012",
-    "",    "abc",       "12a",  "$",          "-",          "1=2",    "$100000000", "x"};
+    "0",    "1",   "255",       "256",       "65535",      "-1",         "+7",          "$1F",
+    "-$10", "$ff", "$FFFFFFFF", "$80000000", "2147483647", "2147483648", "-2147483648", "0000012",
+    "",     "abc", "12a",       "$",         "-",          "1=2",        "$100000000",  "x"};
 
 // The name as written: an option's name in any case, maybe with an index, maybe longer.
 std::string name_text(Choices& c) {

@@ -62,32 +62,22 @@ inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
 // first "=" of the whole text, which lies past the token when the token has none; its value
 // text is then the whole token.
 inline Token token_at(std::string_view text, std::size_t start) {
-  Token token{start, start, {}};
-  // The name's characters are taken on the way to the "=", the first three upper-cased.
   std::size_t equals = start;
   while (equals < text.size() && text[equals] != '=' && text[equals] != ' ') {
-    const std::size_t at = equals - start;
-    if (at >= 1 && at <= kNameLength) {
-      token.name.chars[at - 1] = upper(text[equals]);
-    }
     ++equals;
   }
+  Token token{start, start, {}};
   if (equals < text.size() && text[equals] == '=') {
     token.value = equals + 1;
   } else {
-    token.name = {};
     equals = text.find('=', equals);
-    if (equals != std::string_view::npos) {
-      for (std::size_t i = 0; i < kNameLength && start + 1 + i < equals; ++i) {
-        token.name.chars[i] = upper(text[start + 1 + i]);
-      }
-    }
   }
   // No name when the text has no "=", or the "=" is the token's first or second character.
-  if (equals == std::string_view::npos || equals < start + 2) {
-    token.name = {};
-  } else {
+  if (equals != std::string_view::npos && equals >= start + 2) {
     token.name.length = std::min(equals - start - 1, kNameLength);
+    for (std::size_t i = 0; i < token.name.length; ++i) {
+      token.name.chars[i] = upper(text[start + 1 + i]);
+    }
   }
   return token;
 }
@@ -239,12 +229,14 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
 
 }  // namespace entry_line
 
-// For each token: skip the blanks before it, find its end and its first "=", find the row by
-// the name's first letter, and read the value into the row's field.
+// For each token: skip the blanks before it, take its name up to the first "=", find the row
+// by the name's first letter, and read index and value into the row's field. Flattened, so
+// that every row's reading is part of the one loop and a token costs no call.
 template <const auto& kTable>
 [[gnu::flatten]] void read_entry_line_with(std::string_view options, MenuRecord& record) {
   using namespace entry_line;
-  for (std::size_t at = skip_blanks(options, 0); at < options.size(); at = skip_blanks(options, at)) {
+  for (std::size_t at = skip_blanks(options, 0); at < options.size();
+       at = skip_blanks(options, at)) {
     const Token token = token_at(options, at);
     const std::size_t row = find_row<kTable>(token.name);
     if (row == kNoRow) {
@@ -252,7 +244,8 @@ template <const auto& kTable>
       at = after_token(options, at);
       continue;
     }
-    with_row<kTable>(row, [&]<std::size_t I>() { at = read_option(kRow<kTable, I>, options, token, record); });
+    with_row<kTable>(
+        row, [&]<std::size_t I>() { at = read_option(kRow<kTable, I>, options, token, record); });
   }
 }
 

@@ -53,7 +53,8 @@ void LineBuffer::add_number(std::int32_t value) {
   if (value < 0) {
     add('-');
   }
-  add_number(value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value));
+  add_number(value < 0 ? 0u - static_cast<std::uint32_t>(value)
+                       : static_cast<std::uint32_t>(value));
 }
 
 }  // namespace entry_line

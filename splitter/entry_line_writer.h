@@ -112,34 +112,41 @@ std::uint64_t away_from(const std::array<T, n>& values, T left_out) {
   return mask;
 }
 
-// Row I's tokens: one for each element whose written value is not the row's left-out value;
-// HOT and MIS only with a function.
+// HOT and MIS: written only with a function, and only when not empty. A hot key that would
+// not come back as itself is written as "#" and its code.
+template <typename Row>
+void add_text_option(LineBuffer& line, const MenuRecord& record, const Row& row,
+                     const Piece& prefix) {
+  const auto& value = row.element(record, 0);
+  if (record.function == 0 || value == *row.left_out) {
+    return;
+  }
+  line.add(prefix);
+  if (row.kind == OptionKind::kMis) {
+    line.add(value.view());
+  } else if (const auto c = static_cast<std::uint8_t>(value[0]); hot_needs_code(c)) {
+    line.add('#');
+    line.add_number(c);
+  } else {
+    line.add(static_cast<char>(c));
+  }
+}
+
+// Row I's tokens: one for each element whose written value is not the row's left-out value.
 template <const auto& kTable, std::size_t I>
 void add_option(LineBuffer& line, const MenuRecord& record) {
   constexpr const auto& row = kRow<kTable, I>;
   using Row = std::remove_cvref_t<decltype(row)>;
   static constexpr std::array<Piece, Row::count> kPrefixes = token_prefixes(row);
-  const auto& value = row.element(record, 0);
-  if constexpr (row.kind == OptionKind::kHot || row.kind == OptionKind::kMis) {
-    if (record.function == 0 || value == *row.left_out) {
-      return;
-    }
-    line.add(kPrefixes[0]);
-    if constexpr (row.kind == OptionKind::kMis) {
-      line.add(value.view());
-    } else if (const auto c = static_cast<std::uint8_t>(value[0]); hot_needs_code(c)) {
-      line.add('#');
-      line.add_number(c);
-    } else {
-      line.add(static_cast<char>(c));
-    }
+  if constexpr (!std::is_integral_v<typename Row::Element>) {
+    add_text_option(line, record, row, kPrefixes[0]);
   } else if constexpr (Row::count == 1) {
+    const auto value = row.element(record, 0);
     const auto written = row.low_nibble ? static_cast<typename Row::Element>(value & 15) : value;
-    if (row.left_out && written == *row.left_out) {
-      return;
+    if (!row.left_out || written != *row.left_out) {
+      line.add(kPrefixes[0]);
+      line.add_number(written);
     }
-    line.add(kPrefixes[0]);
-    line.add_number(written);
   } else {
     static_assert(!row.low_nibble && row.left_out, "an array's elements are left out at a value");
     const auto& values = row.field(record);

@@ -1,10 +1,11 @@
 // The option table is the one place that names an option: a row added to it reaches the
 // entry line reader, the entry line writer and the round trip between them, with no other
 // change.
+#include "formats/option_table.h"
+
 #include <string>
 #include <tuple>
 
-#include "formats/option_table.h"
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
 #include "splitter/entry_line_writer.h"
@@ -15,8 +16,8 @@ namespace {
 
 // The joiner's and splitter's table with one more row in front: "/R1=" .. "/R50=" fill the
 // record's reserved bytes, left out at 0.
-constexpr auto kWithReserved =
-    std::tuple_cat(std::tuple{Option<&MenuRecord::reserved>{"R", OptionKind::kNumberIndexed}}, kOptions);
+constexpr auto kWithReserved = std::tuple_cat(
+    std::tuple{Option<&MenuRecord::reserved>{"R", OptionKind::kNumberIndexed}}, kOptions);
 static_assert(well_formed<kWithReserved>());
 
 std::string line_of(const MenuRecord& record) {
@@ -32,7 +33,8 @@ TEST(OptionTable, ARowAddedReachesTheReader) {
   record.function = 5;
   testing::internal::CaptureStdout();
   read_entry_line_with<kWithReserved>(" /R5=7 /r50=$FF /SEC=3 /R51=1 /HOT=x", record);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING : R51 is not supported. Ignoring command.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING : R51 is not supported. Ignoring command.\n");
   MenuRecord expected;
   expected.function = 5;
   expected.reserved[4] = 7;
@@ -44,7 +46,8 @@ TEST(OptionTable, ARowAddedReachesTheReader) {
   MenuRecord plain;
   testing::internal::CaptureStdout();
   read_entry_line(" /R5=7", plain);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING : R5 is not supported. Ignoring command.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING : R5 is not supported. Ignoring command.\n");
   EXPECT_EQ(plain, MenuRecord{});
 }
 
