@@ -41,9 +41,11 @@ inline FrontNumber read_front_number(std::string_view text) {
     ++i;
   }
   std::uint32_t magnitude = 0;
-  std::size_t digits = 0;
-  if (i < text.size() && text[i] == '$') {
-    for (++i; i < text.size(); ++i, ++digits) {
+  const bool hex = i < text.size() && text[i] == '$';
+  i += hex ? 1 : 0;
+  const std::size_t digits_from = i;
+  if (hex) {
+    for (; i < text.size(); ++i) {
       const int d = number_detail::hex_digit(text[i]);
       if (d < 0) {
         break;
@@ -55,7 +57,7 @@ inline FrontNumber read_front_number(std::string_view text) {
     }
   } else {
     std::uint64_t decimal = 0;
-    for (; i < text.size(); ++i, ++digits) {
+    for (; i < text.size(); ++i) {
       const auto d = static_cast<unsigned char>(text[i] - '0');
       if (d > 9) {
         break;
@@ -69,7 +71,7 @@ inline FrontNumber read_front_number(std::string_view text) {
   }
   // Negation wraps in 32 bits: "-$80000000" is -2147483648 as its own negation.
   const std::uint32_t bits = negative ? 0u - magnitude : magnitude;
-  return {static_cast<std::int32_t>(bits), digits != 0, i};
+  return {static_cast<std::int32_t>(bits), i != digits_from, i};
 }
 
 // The value of `text` when the whole of it is a number; nothing otherwise.
