@@ -140,9 +140,8 @@ TEST(EntryLineReader, WarnsAndGoesOnForTokensItCannotUse) {
   check(cases);
 }
 
-// Tokens are read eight bytes at a time where they fit: the same rules hold for values of
-// every length, tokens on either side of 8 and 16 characters, lines shorter than a word and
-// names in any case, with or without leading zeros in the index.
+// The same rules hold for values of every length, tokens on either side of 8 and 16
+// characters, short lines and names in any case, with or without leading zeros in the index.
 TEST(EntryLineReader, ReadsTokensOfEveryLengthAlike) {
   const ReaderCase cases[] = {
       {"0 /N1=5", [](MenuRecord& r) { r.N[0] = 5; }},
