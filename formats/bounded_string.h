@@ -13,8 +13,6 @@ namespace menu {
 template <std::size_t N>
 class BoundedString {
  public:
-  static constexpr std::size_t kCapacity = N;
-
   constexpr BoundedString() = default;
   explicit constexpr BoundedString(std::string_view s) { assign(s); }
 

@@ -41,8 +41,8 @@ void ByteReader::close() {
   file_ = nullptr;
 }
 
-ByteWriter::ByteWriter(std::FILE* file, std::size_t capacity)
-    : file_(file), capacity_(std::min(capacity, kWriteBufferSize)) {
+ByteWriter::ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer, std::span<std::uint32_t> marks)
+    : file_(file), capacity_(buffer.size()), buf_(buffer), mark_(marks) {
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 

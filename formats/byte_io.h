@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "formats/fatal.h"
@@ -15,9 +16,14 @@ namespace menu {
 
 inline constexpr std::size_t kBufferSize = 64 * 1024;
 // The largest write buffer. The menu file leaves in 256 KiB blocks: the system takes them
-// markedly cheaper than 64 KiB ones. Text files keep 64 KiB: only the part of the buffer in
-// use is ever touched, and so the memory of a small split stays that of a large one.
+// markedly cheaper than 64 KiB ones. Text files keep 64 KiB.
 inline constexpr std::size_t kWriteBufferSize = 256 * 1024;
+
+// The unit starts a write buffer of `size` bytes can hold, when every unit but the last is at
+// least `smallest_unit` bytes long.
+constexpr std::size_t marks_for(std::size_t size, std::size_t smallest_unit) {
+  return size / smallest_unit + 1;
+}
 
 class ByteReader {
  public:
@@ -31,7 +37,6 @@ class ByteReader {
 
   // The next byte, or -1 at the end of the file.
   int peek() { return pos_ != end_ || refill() ? buf_[pos_] : -1; }
-  int get() { return pos_ != end_ || refill() ? buf_[pos_++] : -1; }
 
   // The bytes buffered from the read position on; empty only at the end of the file.
   std::basic_string_view<std::uint8_t> available() {
@@ -62,8 +67,10 @@ class ByteReader {
 
 class ByteWriter final : public Flushable {
  public:
-  // Up to `capacity` bytes (at most kWriteBufferSize) are buffered before they are written.
-  explicit ByteWriter(std::FILE* file, std::size_t capacity = kBufferSize);
+  // Bytes are held in `buffer` until it is full; `marks` takes the starts of the units in it
+  // (marks_for its size and the owner's smallest unit). Both belong to the owner, which sizes
+  // them for its records or lines.
+  ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer, std::span<std::uint32_t> marks);
   ~ByteWriter();
 
   // Marks the start of a record or line: a failed write is reported at the start of the unit
@@ -129,11 +136,8 @@ class ByteWriter final : public Flushable {
   std::size_t marks_ = 0;               // unit starts recorded in mark_
   int error_ = 0;
   std::uint64_t error_offset_ = 0;
-  std::array<std::uint8_t, kWriteBufferSize> buf_;
-  // A unit is at least two bytes (a line end) unless it is the last, so half the buffer size
-  // bounds the number of unit starts in it. Only the marks in use are ever touched: records
-  // and lines of a usual length fill a few pages of this.
-  std::array<std::uint32_t, kWriteBufferSize / 2 + 1> mark_;
+  std::span<std::uint8_t> buf_;
+  std::span<std::uint32_t> mark_;
 };
 
 }  // namespace menu

@@ -54,19 +54,6 @@ inline std::int32_t get_le32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(v);
 }
 
-// Eight bytes from p as one number, the first in the low byte.
-inline std::uint64_t get_le64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  if constexpr (kLittleEndianHost) {
-    std::memcpy(&v, p, sizeof v);
-  } else {
-    for (std::size_t i = 0; i < sizeof v; ++i) {
-      v |= std::uint64_t{p[i]} << (8 * i);
-    }
-  }
-  return v;
-}
-
 // Arrays of words, element by element from p on.
 template <std::size_t N>
 void put_le16s(std::uint8_t* p, const std::array<std::uint16_t, N>& words) {
@@ -90,8 +77,7 @@ void get_le16s(const std::uint8_t* p, std::array<std::uint16_t, N>& words) {
   }
 }
 
-// The low 8 or 16 bits of a value, as a byte or word field takes them.
+// The low 8 bits of a value, as a byte takes them.
 inline std::uint8_t low8(std::int32_t v) { return static_cast<std::uint8_t>(v); }
-inline std::uint16_t low16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
 }  // namespace menu

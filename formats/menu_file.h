@@ -1,6 +1,8 @@
 // Menu files: a plain sequence of 464-byte records, appended and read one at a time.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "formats/byte_io.h"
@@ -10,7 +12,7 @@ namespace menu {
 
 class MenuWriter {
  public:
-  explicit MenuWriter(std::FILE* file) : bytes_(file, kWriteBufferSize) {}
+  explicit MenuWriter(std::FILE* file) : bytes_(file, buffer_, marks_) {}
 
   // Encoded in place in the write buffer when the record fits. One that would cross the
   // buffer's end goes through write(), so that the buffer still leaves in whole 256 KiB
@@ -28,6 +30,8 @@ class MenuWriter {
   void close() { bytes_.close(); }
 
  private:
+  std::array<std::uint8_t, kWriteBufferSize> buffer_;
+  std::array<std::uint32_t, marks_for(kWriteBufferSize, kRecordSize)> marks_;  // one per record
   ByteWriter bytes_;
 };
 

@@ -45,8 +45,6 @@ struct MenuRecord {
   std::uint8_t BGC = 0;
   std::array<std::uint8_t, 50> reserved{};
 
-  void reset() { *this = MenuRecord{}; }
-
   friend bool operator==(const MenuRecord&, const MenuRecord&) = default;
 
  private:

@@ -1,17 +1,19 @@
 // The option table: every option of a command-file entry line, in the order the splitter
-// writes them, with the record field each one stores and the value at which it is left out.
-// The joiner's entry line reader works from it; the splitter's entry line writer is straight-line
-// code in its order, held to it by a test that derives every token from this table.
+// writes them: its name, how the name is read, the record field it fills, the value at which
+// the splitter leaves it out and how its value is written. The joiner's entry line reader and
+// the splitter's entry line writer both work from this table alone; a new option is a row
+// here and its field in MenuRecord.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
-#include "formats/little_endian.h"
 #include "formats/menu_record.h"
 
 namespace menu {
@@ -20,112 +22,165 @@ enum class OptionKind : std::uint8_t {
   kScalar,         // "SEC": the whole three-letter name
   kDigitIndexed,   // "NF": two letters and the index digit, NF1..NF4
   kNumberIndexed,  // "N": one letter and an index number, N1..N32
-  kHot,            // "HOT": one character; only when `function` is not 0
-  kMis,            // "MIS": the rest of the line; only when `function` is not 0
+  kHot,            // "HOT": one character, or "#" and its code; only with a function
+  kMis,            // "MIS": the rest of the line; only with a function
 };
 
-// FGC is written in every entry line: leaving out FGC 0 would bring it back as 7.
-inline constexpr std::int32_t kAlwaysWritten = -1;  // no byte field holds it
+namespace option_detail {
 
+template <typename Member>
+struct FieldOf;
+template <typename Field>
+struct FieldOf<Field MenuRecord::*> {
+  using type = Field;
+};
+
+// A field is one element, or an array of them.
+template <typename Field>
+struct ElementsOf {
+  using type = Field;
+  static constexpr std::size_t count = 1;
+};
+template <typename T, std::size_t n>
+struct ElementsOf<std::array<T, n>> {
+  using type = T;
+  static constexpr std::size_t count = n;
+};
+
+}  // namespace option_detail
+
+// One row: an option, and the MenuRecord field it fills, given by its member pointer.
+template <auto kField>
 struct Option {
+  using Field = typename option_detail::FieldOf<decltype(kField)>::type;
+  using Element = typename option_detail::ElementsOf<Field>::type;
+  static constexpr std::size_t count = option_detail::ElementsOf<Field>::count;
+
   std::string_view name;
   OptionKind kind;
-  std::uint8_t count;      // elements; 1 for a scalar
-  std::int32_t left_out;   // the splitter writes no token while the written value is this
-  bool low_nibble;         // written as its low four bits (the colours)
-  std::uint16_t offset;    // where element 0 lies in a MenuRecord (HOT and MIS: unused)
-  std::uint8_t width;      // bytes per element: 1, 2 or 4
+  // The splitter writes no token for an element while its written value is this; none for
+  // an option written always.
+  std::optional<Element> left_out = Element{};
+  bool low_nibble = false;  // written as its low four bits (the colours)
 
-  // Stores the low 8, 16 or 32 bits of a value in element i, as the field's type takes them:
-  // the same few instructions for every option.
-  void set(MenuRecord& record, std::size_t i, std::int32_t value) const;
-};
-
-// Stores the low `width` bytes of a value in the element of `width` bytes at byte `element`
-// of a record: the four bytes from the element on are read, the element's own replaced, and
-// all four written back (the bytes after it keep their values).
-inline void store(MenuRecord& record, std::size_t element, std::size_t width, std::int32_t value) {
-  unsigned char* const bytes = reinterpret_cast<unsigned char*>(&record) + element;
-  const std::uint32_t mask = width == 4 ? ~0u : (1u << (8 * width)) - 1;
-  // The element's bytes are the low-order ones of the word where they come first.
-  const unsigned shift = kLittleEndianHost ? 0 : 32 - 8 * static_cast<unsigned>(width);
-  std::uint32_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  word = (word & ~(mask << shift)) | (static_cast<std::uint32_t>(value) & mask) << shift;
-  std::memcpy(bytes, &word, sizeof word);
-}
-
-inline void Option::set(MenuRecord& record, std::size_t i, std::int32_t value) const {
-  store(record, offset + i * width, width, value);
-}
-
-// The bytes of one element of a MenuRecord field: the field, or an element of its array.
-template <typename Field>
-constexpr std::uint8_t element_width() {
-  if constexpr (requires { typename Field::value_type; }) {
-    return sizeof(typename Field::value_type);
-  } else {
-    return sizeof(Field);
-  }
-}
-
-// clang-format off
-inline constexpr std::array<Option, 21> kOptions = {{
-    {"SEC", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, SEC), element_width<decltype(MenuRecord::SEC)>()},
-    {"MSC", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, MSC), element_width<decltype(MenuRecord::MSC)>()},
-    {"NF", OptionKind::kDigitIndexed, 4, 0, false,
-     offsetof(MenuRecord, NF), element_width<decltype(MenuRecord::NF)>()},
-    {"FL", OptionKind::kDigitIndexed, 4, 0, false,
-     offsetof(MenuRecord, FL), element_width<decltype(MenuRecord::FL)>()},
-    {"TLF", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, TLF), element_width<decltype(MenuRecord::TLF)>()},
-    {"TUS", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, TUS), element_width<decltype(MenuRecord::TUS)>()},
-    {"AGE", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, AGE), element_width<decltype(MenuRecord::AGE)>()},
-    {"TER", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, TER), element_width<decltype(MenuRecord::TER)>()},
-    {"SPE", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, SPE), element_width<decltype(MenuRecord::SPE)>()},
-    {"MSP", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, MSP), element_width<decltype(MenuRecord::MSP)>()},
-    {"CRE", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, CRE), element_width<decltype(MenuRecord::CRE)>()},
-    {"COS", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, COS), element_width<decltype(MenuRecord::COS)>()},
-    {"MNC", OptionKind::kScalar, 1, 0, false,
-     offsetof(MenuRecord, MNC), element_width<decltype(MenuRecord::MNC)>()},
-    {"N", OptionKind::kNumberIndexed, 32, kDefaultIndexValue, false,
-     offsetof(MenuRecord, N), element_width<decltype(MenuRecord::N)>()},
-    {"G", OptionKind::kNumberIndexed, 32, kDefaultIndexValue, false,
-     offsetof(MenuRecord, G), element_width<decltype(MenuRecord::G)>()},
-    {"ST", OptionKind::kDigitIndexed, 7, 0, false,
-     offsetof(MenuRecord, ST), element_width<decltype(MenuRecord::ST)>()},
-    {"ET", OptionKind::kDigitIndexed, 7, kDefaultEndTime, false,
-     offsetof(MenuRecord, ET), element_width<decltype(MenuRecord::ET)>()},
-    // Entry lines carry only the colours' low four bits. A BGC whose low bits are 0 is left
-    // out like BGC 0: '/BGC=0' would join to the same byte, but split again it would vanish.
-    {"FGC", OptionKind::kScalar, 1, kAlwaysWritten, true,
-     offsetof(MenuRecord, FGC), element_width<decltype(MenuRecord::FGC)>()},
-    {"BGC", OptionKind::kScalar, 1, 0, true,
-     offsetof(MenuRecord, BGC), element_width<decltype(MenuRecord::BGC)>()},
-    {"HOT", OptionKind::kHot, 1, 0, false, 0, 1},
-    {"MIS", OptionKind::kMis, 1, 0, false, 0, 1},
-}};
-// clang-format on
-
-// The four bytes that storing any element reads and writes lie inside the record.
-static_assert(std::is_standard_layout_v<MenuRecord> && std::is_trivially_copyable_v<MenuRecord>);
-static_assert([] {
-  for (const Option& option : kOptions) {
-    const std::size_t last = option.offset + static_cast<std::size_t>(option.count - 1) * option.width;
-    if (last + sizeof(std::uint32_t) > sizeof(MenuRecord)) {
-      return false;
+  static constexpr const Field& field(const MenuRecord& record) { return record.*kField; }
+  // Element i (0-based) of the field.
+  static constexpr Element& element(MenuRecord& record, std::size_t i) {
+    if constexpr (count == 1) {
+      return record.*kField;
+    } else {
+      return (record.*kField)[i];
     }
   }
-  return true;
-}());
+  static constexpr const Element& element(const MenuRecord& record, std::size_t i) {
+    if constexpr (count == 1) {
+      return record.*kField;
+    } else {
+      return (record.*kField)[i];
+    }
+  }
+};
+
+// clang-format off
+inline constexpr std::tuple kOptions{
+    Option<&MenuRecord::SEC>{"SEC", OptionKind::kScalar},
+    Option<&MenuRecord::MSC>{"MSC", OptionKind::kScalar},
+    Option<&MenuRecord::NF>{"NF", OptionKind::kDigitIndexed},
+    Option<&MenuRecord::FL>{"FL", OptionKind::kDigitIndexed},
+    Option<&MenuRecord::TLF>{"TLF", OptionKind::kScalar},
+    Option<&MenuRecord::TUS>{"TUS", OptionKind::kScalar},
+    Option<&MenuRecord::AGE>{"AGE", OptionKind::kScalar},
+    Option<&MenuRecord::TER>{"TER", OptionKind::kScalar},
+    Option<&MenuRecord::SPE>{"SPE", OptionKind::kScalar},
+    Option<&MenuRecord::MSP>{"MSP", OptionKind::kScalar},
+    Option<&MenuRecord::CRE>{"CRE", OptionKind::kScalar},
+    Option<&MenuRecord::COS>{"COS", OptionKind::kScalar},
+    Option<&MenuRecord::MNC>{"MNC", OptionKind::kScalar},
+    Option<&MenuRecord::N>{"N", OptionKind::kNumberIndexed, kDefaultIndexValue},
+    Option<&MenuRecord::G>{"G", OptionKind::kNumberIndexed, kDefaultIndexValue},
+    Option<&MenuRecord::ST>{"ST", OptionKind::kDigitIndexed},
+    Option<&MenuRecord::ET>{"ET", OptionKind::kDigitIndexed, kDefaultEndTime},
+    // FGC is written in every entry line: left out at 0, it would join as 7. A BGC whose low
+    // bits are 0 is left out like BGC 0: '/BGC=0' would join to the same byte, but split
+    // again it would vanish.
+    Option<&MenuRecord::FGC>{"FGC", OptionKind::kScalar, std::nullopt, true},
+    Option<&MenuRecord::BGC>{"BGC", OptionKind::kScalar, 0, true},
+    Option<&MenuRecord::HOT>{"HOT", OptionKind::kHot},
+    Option<&MenuRecord::MIS>{"MIS", OptionKind::kMis},
+};
+// clang-format on
+
+// ---- Walking a table. Its rows differ in type (each names its own field), so a walk hands
+// each row's index to `f` as a compile-time constant: f.template operator()<I>().
+
+template <const auto& kTable>
+inline constexpr std::size_t kRowCount = std::tuple_size_v<std::remove_cvref_t<decltype(kTable)>>;
+
+// Row I of the table.
+template <const auto& kTable, std::size_t I>
+inline constexpr const auto& kRow = std::get<I>(kTable);
+
+// Calls f for every row, in the table's order.
+template <const auto& kTable, typename F>
+constexpr void for_each_row(F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (f.template operator()<I>(), ...); }
+  (std::make_index_sequence<kRowCount<kTable>>{});
+}
+
+// Calls f for row `row` alone; nothing when there is no such row.
+template <const auto& kTable, typename F>
+constexpr void with_row(std::size_t row, F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    static_cast<void>(((row == I && (f.template operator()<I>(), true)) || ...));
+  }
+  (std::make_index_sequence<kRowCount<kTable>>{});
+}
+
+// The rows' names and kinds, in table order.
+template <const auto& kTable>
+inline constexpr auto kRowNames = [] {
+  std::array<std::string_view, kRowCount<kTable>> names{};
+  for_each_row<kTable>([&]<std::size_t I>() { names[I] = kRow<kTable, I>.name; });
+  return names;
+}();
+template <const auto& kTable>
+inline constexpr auto kRowKinds = [] {
+  std::array<OptionKind, kRowCount<kTable>> kinds{};
+  for_each_row<kTable>([&]<std::size_t I>() { kinds[I] = kRow<kTable, I>.kind; });
+  return kinds;
+}();
+
+// A table is well formed when each name has the letters its kind reads (a digit index has
+// at most 9 elements), names are upper case, and a name never takes tokens from a later row
+// whose name it starts: the first row a name matches is the one that reads it.
+template <const auto& kTable>
+constexpr bool well_formed() {
+  bool ok = true;
+  for_each_row<kTable>([&]<std::size_t I>() {
+    const auto& row = kRow<kTable, I>;
+    switch (row.kind) {
+      case OptionKind::kDigitIndexed:
+        ok = ok && row.name.size() == 2 && row.count <= 9;
+        break;
+      case OptionKind::kNumberIndexed:
+        ok = ok && row.name.size() == 1 && row.count <= 99;
+        break;
+      default:
+        ok = ok && row.name.size() == 3 && row.count == 1;
+    }
+    ok = ok && (!row.low_nibble || row.count == 1);
+    for (const char c : row.name) {
+      ok = ok && c >= 'A' && c <= 'Z';
+    }
+  });
+  const auto& names = kRowNames<kTable>;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size(); ++j) {
+      ok = ok && !names[j].starts_with(names[i]) && names[i] != names[j];
+    }
+  }
+  return ok;
+}
+static_assert(well_formed<kOptions>());
 
 }  // namespace menu

@@ -1,4 +1,4 @@
-// The base name and the three file paths formed from a program's one argument.
+// The base name of a program's one argument, from which its three file paths are formed.
 #pragma once
 
 #include <string>

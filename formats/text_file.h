@@ -4,6 +4,7 @@
 // the last one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,7 +89,7 @@ class TextReader {
 
 class TextWriter {
  public:
-  explicit TextWriter(std::FILE* file) : bytes_(file) {}
+  explicit TextWriter(std::FILE* file) : bytes_(file, buffer_, marks_) {}
 
   void write_line(std::string_view line) {
     begin_line();
@@ -103,10 +104,12 @@ class TextWriter {
   void write_number(std::int64_t value);
   void end_line() { bytes_.write("\r\n", 2); }
 
-  void flush() { bytes_.flush(); }
   void close() { bytes_.close(); }
 
  private:
+  std::array<std::uint8_t, kBufferSize> buffer_;
+  // A line is at least its line end, two bytes, unless it is the last in the buffer.
+  std::array<std::uint32_t, marks_for(kBufferSize, 2)> marks_;
   ByteWriter bytes_;
 };
 

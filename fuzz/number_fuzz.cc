@@ -7,7 +7,7 @@
 //   a "-".
 // - whatever it accepts, the entry line writer re-formats (as a long field) to a token whose
 //   value text is accepted again with the same value; so do the decimal and "$" forms.
-// - read_value(t) is the value of t's value text (the front token after its first "="), or 0
+// - read_value(value_text(t)) is the value of t's value text (the front token after its first "="), or 0
 //   with the not-a-number warning (and no other output) when that is not a number;
 //   drop_front_token removes exactly up to the first blank.
 #include <cstdint>
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     token.remove_prefix(equals + 1);
   }
   menu_fuzz::take_console();
-  FUZZ_CHECK(menu::read_value(text) == menu::parse_number(token).value_or(0));
+  FUZZ_CHECK(menu::read_value(menu::value_text(text)) == menu::parse_number(token).value_or(0));
   const std::string warning = menu::parse_number(token) ? ""
                                                         : "WARNING : " + std::string(token) +
                                                               " is not a number. Value 0 used.\n";

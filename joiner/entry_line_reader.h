@@ -1,14 +1,252 @@
 // The entry line reader: reads the option tokens of one command-file entry line into a record.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "formats/menu_record.h"
+#include "formats/number.h"
+#include "formats/option_table.h"
+#include "joiner/value_reader.h"
 
 namespace menu {
 
 // `options` is the entry line after its function number; `record.function` is already set.
 // Tokens the reader cannot use are reported as warnings and skipped; nothing here stops.
 void read_entry_line(std::string_view options, MenuRecord& record);
+
+// The same with the options of any table; the joiner's are kOptions.
+template <const auto& kTable>
+void read_entry_line_with(std::string_view options, MenuRecord& record);
+
+// ---- How a token is read; read_entry_line_with below puts the steps together.
+namespace entry_line {
+
+inline constexpr std::size_t kNameLength = 3;
+
+// The option name: the characters after the token's first one up to the first "=" of the
+// option text, at most three, upper-cased. Padded with blanks for the tests by position.
+struct Name {
+  std::array<char, kNameLength> chars{' ', ' ', ' '};
+  std::size_t length = 0;
+
+  std::string_view view() const { return {chars.data(), length}; }
+};
+
+// One token of the option text, which runs from its first character to its first blank or
+// the end of the text.
+struct Token {
+  std::size_t start;
+  std::size_t value;  // where its value text starts: after its first "=", or at its start
+  Name name;
+};
+
+inline char upper(char c) {
+  return static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The position of the first character at or after `from` that is not a blank.
+inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] == ' ') {
+    ++from;
+  }
+  return from;
+}
+
+// The token that starts at `start`, a character that is not a blank. Its name runs to the
+// first "=" of the whole text, which lies past the token when the token has none; its value
+// text is then the whole token.
+inline Token token_at(std::string_view text, std::size_t start) {
+  std::size_t equals = start;
+  while (equals < text.size() && text[equals] != '=' && text[equals] != ' ') {
+    ++equals;
+  }
+  Token token{start, start, {}};
+  if (equals < text.size() && text[equals] == '=') {
+    token.value = equals + 1;
+  } else {
+    equals = text.find('=', equals);
+  }
+  // No name when the text has no "=", or the "=" is the token's first or second character.
+  if (equals != std::string_view::npos && equals >= start + 2) {
+    token.name.length = std::min(equals - start - 1, kNameLength);
+    for (std::size_t i = 0; i < token.name.length; ++i) {
+      token.name.chars[i] = upper(text[start + 1 + i]);
+    }
+  }
+  return token;
+}
+
+// The end of the token that holds `from`: its first blank at or after `from`, or the end of
+// the text. The search for the next token starts after it.
+inline std::size_t end_of_token(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] != ' ') {
+    ++from;
+  }
+  return from;
+}
+inline std::size_t past(std::string_view text, std::size_t end) {
+  return end == text.size() ? end : end + 1;
+}
+inline std::size_t after_token(std::string_view text, std::size_t from) {
+  return past(text, end_of_token(text, from));
+}
+
+// The number of a token's value text, read up to the blank that ends the token: the value
+// reader's number, with its warning when that text is not one.
+struct TokenValue {
+  std::int32_t value;
+  std::size_t next;  // where the search for the next token starts
+};
+inline TokenValue read_token_value(std::string_view text, const Token& token) {
+  const FrontNumber number = read_front_number(text.substr(token.value));
+  const std::size_t end = token.value + number.length;
+  if (number.is_number && (end == text.size() || text[end] == ' ')) {
+    return {number.value, past(text, end)};
+  }
+  // Not a number: the warning names the whole value text.
+  const std::size_t value_end = end_of_token(text, end);
+  return {read_value(text.substr(token.value, value_end - token.value)), past(text, value_end)};
+}
+
+// The element a name selects, 1-based and in range or not: 1 for a whole name, the third
+// character's digit for two letters and a digit (NF1), the number after the letter (N12).
+std::int32_t index_in(OptionKind kind, const Name& name);
+
+// "WARNING : <name> is not supported. Ignoring command."
+void not_supported(const Name& name);
+
+// HOT and MIS take their text from the token's start on, past its first five characters
+// whatever they are ("/HOT=" and "/MIS=" as the splitter writes them). `rest` runs from the
+// token's start to the end of the text.
+struct HotKey {
+  char key;
+  bool present;      // false for '/HOT=' with nothing after it: HOT is left empty
+  std::size_t read;  // where in `rest` the search for the next token starts
+};
+// One character, upper-cased, or "#" and the number of its code.
+HotKey hot_key(std::string_view rest);
+// The rest of the text, blanks included.
+std::string_view mis_text(std::string_view rest);
+
+// The three name characters as one number, the first in the low byte.
+constexpr std::uint32_t key_of(const std::array<char, kNameLength>& chars) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(chars[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[2])) << 16;
+}
+
+// A row as the name lookup compares it: the letters of its name that a token's name must
+// have, blank-padded: all three of a whole name (SEC), two of a prefix that takes every name
+// it starts (NF), one of a letter that takes the rest of its names with an index (N). A slot
+// no row fills matches no name: no key has bits outside its mask.
+struct NamedRow {
+  std::uint32_t key = 1;
+  std::uint32_t mask = 0;
+  std::size_t row = 0;
+};
+
+// The option table's rows under each first letter A..Z, in table order.
+template <const auto& kTable>
+inline constexpr std::size_t kRowsPerLetter = [] {
+  std::array<std::size_t, 26> count{};
+  std::size_t most = 0;
+  for (const std::string_view name : kRowNames<kTable>) {
+    most = std::max(most, ++count[static_cast<std::size_t>(name.front() - 'A')]);
+  }
+  return most;
+}();
+template <const auto& kTable>
+inline constexpr auto kRowsByLetter = [] {
+  std::array<std::array<NamedRow, kRowsPerLetter<kTable>>, 26> by_letter{};
+  std::array<std::size_t, 26> count{};
+  for (std::size_t row = 0; row < kRowCount<kTable>; ++row) {
+    const std::string_view name = kRowNames<kTable>[row];
+    const auto letter = static_cast<std::size_t>(name.front() - 'A');
+    std::array<char, kNameLength> letters{' ', ' ', ' '};
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      letters[i] = name[i];
+    }
+    const std::uint32_t mask = name.size() == 3 ? 0xFFFFFF : name.size() == 2 ? 0xFFFF : 0xFF;
+    by_letter[letter][count[letter]++] = {key_of(letters) & mask, mask, row};
+  }
+  return by_letter;
+}();
+
+inline constexpr std::size_t kNoRow = 255;
+
+// The row that reads a name: the first under its letter whose letters the name has. All of
+// the letter's rows are compared at once.
+template <const auto& kTable>
+std::size_t find_row(const Name& name) {
+  const auto letter = static_cast<std::size_t>(static_cast<unsigned char>(name.chars[0] - 'A'));
+  if (letter >= 26) {
+    return kNoRow;
+  }
+  const auto& rows = kRowsByLetter<kTable>[letter];
+  const std::uint32_t key = key_of(name.chars);
+  unsigned matches = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    matches |= static_cast<unsigned>((key & rows[i].mask) == rows[i].key) << i;
+  }
+  return matches == 0 ? kNoRow : rows[static_cast<std::size_t>(std::countr_zero(matches))].row;
+}
+
+// One option token read into its row's field; returns where the search for the next token
+// starts. A number is stored as the low 8, 16 or 32 bits its element takes.
+template <typename Row>
+std::size_t read_option(const Row& row, std::string_view text, const Token& token,
+                        MenuRecord& record) {
+  using Element = typename Row::Element;
+  if constexpr (std::is_integral_v<Element>) {
+    const std::int32_t index = index_in(row.kind, token.name);
+    if (index < 1 || index > static_cast<std::int32_t>(Row::count)) {
+      not_supported(token.name);
+      return after_token(text, token.start);
+    }
+    const TokenValue value = read_token_value(text, token);
+    row.element(record, static_cast<std::size_t>(index - 1)) = static_cast<Element>(value.value);
+    return value.next;
+  } else if (record.function != 0) {
+    // Accepted without a function too, but stored only with one.
+    const std::string_view rest = text.substr(token.start);
+    auto& field = row.element(record, 0);
+    if (row.kind == OptionKind::kMis) {
+      field.assign(mis_text(rest));
+      return text.size();
+    }
+    const HotKey hot = hot_key(rest);
+    field.assign({&hot.key, hot.present ? 1u : 0u});
+    return token.start + hot.read;
+  }
+  return after_token(text, token.start);
+}
+
+}  // namespace entry_line
+
+// For each token: skip the blanks before it, take its name up to the first "=", find the row
+// by the name's first letter, and read index and value into the row's field. Flattened, so
+// that every row's reading is part of the one loop and a token costs no call.
+template <const auto& kTable>
+[[gnu::flatten]] void read_entry_line_with(std::string_view options, MenuRecord& record) {
+  using namespace entry_line;
+  for (std::size_t at = skip_blanks(options, 0); at < options.size();
+       at = skip_blanks(options, at)) {
+    const Token token = token_at(options, at);
+    const std::size_t row = find_row<kTable>(token.name);
+    if (row == kNoRow) {
+      not_supported(token.name);
+      at = after_token(options, at);
+      continue;
+    }
+    with_row<kTable>(
+        row, [&]<std::size_t I>() { at = read_option(kRow<kTable, I>, options, token, record); });
+  }
+}
 
 }  // namespace menu

@@ -1,9 +1,7 @@
 // The joiner's header record and join loop.
 #include "joiner/join.h"
 
-#include <cstring>
 #include <optional>
-#include <type_traits>
 
 #include "formats/little_endian.h"
 #include "formats/number.h"
@@ -16,20 +14,20 @@ namespace {
 constexpr std::size_t kFunctionTokenLength = 32;  // only the first 32 characters count
 
 // Line 1: foreground (also the header's function), background, then the menu's text.
-void write_header(TextReader& command, MenuWriter& menu) {
+MenuRecord header_record(TextReader& command) {
   MenuRecord record;
   char line[kCommandLineCapacity];
   std::string_view rest(line, command.read_line(line, sizeof line));
-  record.function = record.FGC = low8(read_value(rest));
+  record.function = record.FGC = low8(read_value(value_text(rest)));
   if (!drop_front_token(rest)) {
     rest = "0";
   }
-  record.BGC = low8(read_value(rest));
+  record.BGC = low8(read_value(value_text(rest)));
   if (!drop_front_token(rest)) {
     rest = {};
   }
   record.text.assign(rest);
-  menu.append(record);
+  return record;
 }
 
 // Skips blanks, line ends and other control bytes, then reads the function number; nothing
@@ -61,30 +59,15 @@ std::optional<std::uint8_t> read_function(TextReader& command) {
   return low8(*value);
 }
 
-// `to` becomes a copy of `from`. Copied whole, a record this size becomes one string-move
-// instruction whose start-up costs more than the copy; in two halves it is plain vector moves.
-void copy_record(MenuRecord& to, const MenuRecord& from) {
-  static_assert(std::is_trivially_copyable_v<MenuRecord>);
-  constexpr std::size_t kHalf = sizeof(MenuRecord) / 2;
-  auto* const bytes = reinterpret_cast<unsigned char*>(&to);
-  const auto* const source = reinterpret_cast<const unsigned char*>(&from);
-  std::memcpy(bytes, source, kHalf);
-  std::memcpy(bytes + kHalf, source + kHalf, sizeof(MenuRecord) - kHalf);
-}
-
 }  // namespace
 
 void join(TextReader& display, TextReader& command, MenuWriter& menu) {
   if (!command.at_end()) {
-    write_header(command, menu);
+    menu.append(header_record(command));
   }
   char options[kCommandLineCapacity];
-  // Each record starts as a copy of one reset record, which takes one clearing sweep less than
-  // building a reset record for every entry.
-  static const MenuRecord kReset{};
-  MenuRecord record;
   do {
-    copy_record(record, kReset);
+    MenuRecord record;
     if (!display.at_end()) {
       display.read_line(record.text);
     } else {

@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
   std::FILE* command_file = menu::open_for_reading(command_path, kOpenError);
   std::FILE* menu_file = menu::create_for_writing(menu_path, kOpenError);
 
-  // The stream buffers (64 KiB to read, 256 KiB to write) are static, so that nothing large
-  // sits on the stack.
+  // The stream buffers (64 KiB to read, 256 KiB and the record marks to write) are static, so
+  // that nothing large sits on the stack.
   static menu::TextReader display(display_file, display_path);
   static menu::TextReader command(command_file, command_path);
   static menu::MenuWriter menu(menu_file);

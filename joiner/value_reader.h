@@ -4,15 +4,23 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/number.h"
+
 namespace menu {
 
-// The front token is the text up to its first blank; the value text is the part of it after
-// its first "=", or the whole token without one. A value text that is not a number prints
-// "WARNING : <value text> is not a number. Value 0 used." and gives 0.
-std::int32_t read_value(std::string_view text);
+// The value text of `text`: its front token (up to its first blank) after the token's first
+// "=", or the whole front token without one.
+std::string_view value_text(std::string_view text);
 
-// The same for a value text already cut out of its token.
-std::int32_t value_of(std::string_view value_text);
+// The number a value text is; one that is not a number prints
+// "WARNING : <value text> is not a number. Value 0 used." and gives 0.
+std::int32_t read_value(std::string_view value_text);
+
+// The same, read in place: the number code at once, the warning only when it finds none.
+inline std::int32_t read_number(std::string_view value_text) {
+  const auto value = parse_number(value_text);
+  return value ? *value : read_value(value_text);
+}
 
 // Removes everything up to and including the first blank; false when there is no blank.
 bool drop_front_token(std::string_view& text);

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   std::FILE* display_file = menu::create_for_writing(display_path, kOpenError);
   std::FILE* command_file = menu::create_for_writing(command_path, kOpenError);
 
-  // Three 64 KiB buffers: static, so that nothing large sits on the stack.
+  // Their buffers (64 KiB to read, 64 KiB and the line marks to write) are static, so that
+  // nothing large sits on the stack.
   static menu::MenuReader menu(menu_file);
   static menu::TextWriter display(display_file);
   static menu::TextWriter command(command_file);

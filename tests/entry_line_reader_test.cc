@@ -74,6 +74,7 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       // Names: three characters count, case does not, the token's first character is not read.
       {"0 /SECURITY=5", [](MenuRecord& r) { r.SEC = 5; }},
       {"0 /sec=5", [](MenuRecord& r) { r.SEC = 5; }},
+      {"0 /age=9", [](MenuRecord& r) { r.AGE = 9; }},
       {"0 XSEC=5", [](MenuRecord& r) { r.SEC = 5; }},
       {"0 /N100=5", [](MenuRecord& r) { r.N[9] = 5; }},
       {"0 /N$1F=5", [](MenuRecord& r) { r.N[0] = 5; }},  // the name is "N$1"
@@ -90,6 +91,7 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       {"5 /HOT=#35", [](MenuRecord& r) { hot(r, '#'); }},
       {"5 /HOT=#0", [](MenuRecord& r) { hot(r, '\0'); }},
       {"5 /HOT=  /SEC=1", [](MenuRecord& r) { hot(r, ' '), r.SEC = 1; }},
+      {"5 /HOT= /SEC=1", [](MenuRecord& r) { hot(r, ' '), r.SEC = 1; }},  // the blank is the key
       {"5 /HOT=1 /SEC=2", [](MenuRecord& r) { hot(r, '1'), r.SEC = 2; }},
       {"5 /HOT=", [](MenuRecord&) {}},
       {"5 /HOT=ab", [](MenuRecord& r) { hot(r, 'A'); }},
@@ -138,9 +140,8 @@ TEST(EntryLineReader, WarnsAndGoesOnForTokensItCannotUse) {
   check(cases);
 }
 
-// Tokens are read eight bytes at a time where they fit: the same rules hold for values of
-// every length, tokens on either side of 8 and 16 characters, lines shorter than a word and
-// names in any case, with or without leading zeros in the index.
+// The same rules hold for values of every length, tokens on either side of 8 and 16
+// characters, short lines and names in any case, with or without leading zeros in the index.
 TEST(EntryLineReader, ReadsTokensOfEveryLengthAlike) {
   const ReaderCase cases[] = {
       {"0 /N1=5", [](MenuRecord& r) { r.N[0] = 5; }},
@@ -176,7 +177,7 @@ TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(testing::Message() << "text '" << text << "'");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(read_value(text), value);
+    EXPECT_EQ(read_value(value_text(text)), value);
     testing::internal::GetCapturedStdout();
   }
 }

@@ -2,6 +2,7 @@
 #include "splitter/entry_line_writer.h"
 
 #include <functional>
+#include <type_traits>
 
 #include "formats/option_table.h"
 #include "gtest/gtest.h"
@@ -63,13 +64,12 @@ TEST(EntryLineWriter, WritesEveryFieldAwayFromItsDefaultInTableOrder) {
   }
 }
 
-// The writer is straight-line code for speed; this pins it to the option table that the reader
-// uses, so that the two cannot drift apart. Each element of each row, set through the table,
-// must come out as that row's token in its place, and all of them at once in the table's order.
+// Every element of every row, set alone, comes out as that row's token in its place, and all
+// of them at once in the table's order; at the row's left-out value nothing is written.
 TEST(EntryLineWriter, FollowsTheOptionTable) {
-  const auto token = [](const Option& option, std::size_t i, int value) {
-    std::string t = " /" + std::string(option.name);
-    if (option.kind != OptionKind::kScalar) {
+  const auto token = [](std::string_view name, OptionKind kind, std::size_t i, int value) {
+    std::string t = " /" + std::string(name);
+    if (kind != OptionKind::kScalar) {
       t += std::to_string(i + 1);
     }
     return t + "=" + std::to_string(value);
@@ -77,42 +77,38 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
   MenuRecord all;
   all.function = 1;
   std::string all_tokens = "1";
-  for (const Option& option : kOptions) {
-    if (option.kind == OptionKind::kHot || option.kind == OptionKind::kMis) {
-      continue;
-    }
-    for (std::size_t i = 0; i < option.count; ++i) {
-      SCOPED_TRACE(token(option, i, 5));
-      MenuRecord one;
-      one.function = 1;
-      option.set(one, i, 5);
-      option.set(all, i, 5);
-      all_tokens += token(option, i, 5);
-      std::string expected = "1";
-      for (const Option& other : kOptions) {
-        if (&other == &option) {
-          expected += token(option, i, 5);
-        } else if (other.name == "FGC") {
-          expected += " /FGC=7";  // always written
+  for_each_row<kOptions>([&]<std::size_t I>() {
+    const auto& row = kRow<kOptions, I>;
+    if constexpr (std::is_integral_v<typename std::remove_cvref_t<decltype(row)>::Element>) {
+      for (std::size_t i = 0; i < row.count; ++i) {
+        SCOPED_TRACE(token(row.name, row.kind, i, 5));
+        MenuRecord one;
+        one.function = 1;
+        row.element(one, i) = 5;
+        row.element(all, i) = 5;
+        all_tokens += token(row.name, row.kind, i, 5);
+        // FGC, the row written always, comes last but for BGC, HOT and MIS.
+        const std::string expected = row.name == "FGC"   ? "1" + token(row.name, row.kind, i, 5)
+                                     : row.name == "BGC" ? "1 /FGC=7" + token(row.name, row.kind, i, 5)
+                                                         : "1" + token(row.name, row.kind, i, 5) + " /FGC=7";
+        EXPECT_EQ(line_of(one), expected + "\r\n");
+        // At the value the table leaves out the row writes nothing; the colours count only
+        // their low four bits, and FGC is written always.
+        MenuRecord quiet;
+        quiet.function = 1;
+        if (row.left_out) {
+          row.element(quiet, i) = *row.left_out;
+          EXPECT_EQ(line_of(quiet), "1 /FGC=7\r\n");
+        }
+        if (row.low_nibble) {
+          row.element(quiet, i) = 16;
+          EXPECT_EQ(line_of(quiet), row.name == "FGC" ? "1 /FGC=0\r\n" : "1 /FGC=7\r\n");
         }
       }
-      EXPECT_EQ(line_of(one), expected + "\r\n");
-      // At the value the table leaves out the row writes nothing; the colours count only their
-      // low four bits, and FGC is written always.
-      MenuRecord quiet;
-      quiet.function = 1;
-      if (option.left_out != kAlwaysWritten) {
-        option.set(quiet, i, option.left_out);
-        EXPECT_EQ(line_of(quiet), "1 /FGC=7\r\n");
-      }
-      if (option.low_nibble) {
-        option.set(quiet, i, 16);
-        EXPECT_EQ(line_of(quiet), option.name == "FGC" ? "1 /FGC=0\r\n" : "1 /FGC=7\r\n");
-      }
     }
-  }
-  ASSERT_EQ(kOptions[kOptions.size() - 2].kind, OptionKind::kHot);
-  ASSERT_EQ(kOptions[kOptions.size() - 1].kind, OptionKind::kMis);
+  });
+  ASSERT_EQ(kRowKinds<kOptions>[kRowCount<kOptions> - 2], OptionKind::kHot);
+  ASSERT_EQ(kRowKinds<kOptions>[kRowCount<kOptions> - 1], OptionKind::kMis);
   all.HOT.assign("A");
   all.MIS.assign("x y");
   EXPECT_EQ(line_of(all), all_tokens + " /HOT=A /MIS=x y\r\n");

@@ -355,6 +355,29 @@ TEST(ShortWrite, JoinerStopsWith101AtTheRecordThatCrossesTheLimitAndLeavesNoMenu
   EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis");
 }
 
+// 1160 blocks of 512 or 1024 bytes are 1280 or 2560 records exactly: the write that meets the
+// limit stores whole records, and the first record it could not store is the one reported.
+TEST(ShortWrite, LimitOnARecordBoundaryReportsTheFirstRecordNotStored) {
+  const TextMenu m = generated_menu(3000);
+  const Files whole = join(m);
+  ASSERT_EQ(whole.run.status, 0);
+  TempDir dir;
+  write_file(dir / "main.dis", m.display);
+  write_file(dir / "main.cmd", m.command);
+  const Files cut = read_back(dir, run(dir.path(), kPageweld, {"main"}, "ulimit -f 1160;"));
+  EXPECT_EQ(cut.run.status, 101);
+  std::vector<std::string> expected;
+  for (const std::size_t limit : {std::size_t{1160} * 512, std::size_t{1160} * 1024}) {
+    ASSERT_GT(limit, menu::kWriteBufferSize) << "the limit falls after the first buffer";
+    ASSERT_LT(limit, whole.menu.size());
+    ASSERT_EQ(limit % kRecordSize, 0u) << "the limit falls on a record boundary";
+    expected.push_back(kWeldBanner + fatal(101, limit));
+  }
+  EXPECT_NE(std::find(expected.begin(), expected.end(), cut.run.out), expected.end())
+      << cut.run.out;
+  EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis");
+}
+
 TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFitAndLeavesTheTextFiles) {
   // Both text files run past the limit.
   const std::string menu = join(generated_menu(25000)).menu;

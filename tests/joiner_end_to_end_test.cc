@@ -163,6 +163,50 @@ TEST(Pageweld, ReadsEntryLinesUpTo4096Characters) {
   EXPECT_EQ(record_at(j.menu, 2).function, 6);
 }
 
+// Entry lines at the bounds of the line rules: the 32 characters of a function number, the
+// 4096 of a command-file line, a Ctrl-Z inside a line. Each gives exactly one entry record
+// (`function` 0 for none) after the header, and the console shows exactly `out`.
+struct BoundCase {
+  const char* name;
+  std::string entries;  // the command file after its header line
+  std::function<void(MenuRecord&)> entry;
+  std::string out = {};  // between the banner and the final line
+};
+
+TEST(Pageweld, ReadsEntryLinesAtTheirBounds) {
+  const std::string zeros(31, '0');
+  const std::string pad4090(4090, ' ');  // with '/AGE=9': an option text of 4096 characters
+  const BoundCase cases[] = {
+      {"Ctrl-Z ends the file inside a line", "2\x1A" "3 /SEC=1\r\n", [](MenuRecord& r) { r.function = 2; }},
+      {"32-character function token, then more", zeros + "7x /SEC=1\r\n",
+       [](MenuRecord& r) { r.function = 7, r.SEC = 1; }},
+      {"32-character function token, last line without a line end", zeros + "7",
+       [](MenuRecord& r) { r.function = 7; }},
+      {"option text of 4096 characters", "5" + pad4090 + "/AGE=9\r\n",
+       [](MenuRecord& r) { r.function = 5, r.AGE = 9; }},
+      {"option text of 4097 characters", "5" + pad4090 + "/AGE=19\r\n",
+       [](MenuRecord& r) { r.function = 5, r.AGE = 1; }},
+  };
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Joined j = join("", "7 0 \r\n" + c.entries);
+    EXPECT_EQ(j.run.out, kWeldBanner + c.out + kDone);
+    EXPECT_EQ(j.run.status, 0);
+    ASSERT_EQ(j.menu.size(), 2 * menu::kRecordSize);
+    EXPECT_EQ(j.menu.substr(menu::kRecordSize), record([&](MenuRecord& r) {
+                r.text.assign(";");
+                c.entry(r);
+              }));
+  }
+}
+
+TEST(Pageweld, FunctionTokenWithAHighByteIsFatal106) {
+  const Joined j = join("a\r\n", "7 0 \r\n5\xE9 /SEC=1\r\n");
+  EXPECT_EQ(j.run.out, kWeldBanner + "Runtime error 106 at 0000:0006.\n");
+  EXPECT_EQ(j.run.status, 106);
+  EXPECT_FALSE(j.menu_exists) << "a failed join leaves no menu file";
+}
+
 TEST(Pageweld, FunctionNumberThatIsNotANumberIsFatal106AtItsOffset) {
   const std::string command = "7 0 \r\n1 /SEC=1\r\n2\r\n\r\n  abc /SEC=5\r\n4 /SEC=1\r\n";
   const Joined j = join(crlf_lines({"a", "b", "c", "d"}), command);

@@ -31,17 +31,6 @@ TEST(MenuRecord, ResetRecordHasOnlyTheDefaultBytesSet) {
   }
 }
 
-TEST(MenuRecord, ResetRestoresEveryDefault) {
-  MenuRecord record;
-  record.SEC = 9;
-  record.N[4] = 1;
-  record.ET[6] = 2;
-  record.MIS.assign("x");
-  record.FGC = 0;
-  record.reset();
-  EXPECT_EQ(record, MenuRecord{});
-}
-
 struct FieldCase {
   const char* field;
   std::function<void(MenuRecord&)> set;

@@ -1,13 +1,34 @@
 // Round trips through both programs: any menu the joiner writes splits and joins back to the
 // same bytes (colours above 15 in entries come back as their low four bits), and the bundled
 // example splits back to its own text files.
+#include <array>
 #include <random>
+#include <vector>
 
 #include "formats/option_table.h"
 #include "tests/end_to_end.h"
 
 namespace menu_test {
 namespace {
+
+// The option table's rows that take a number (all but HOT and MIS), and each row's elements.
+constexpr auto kRowCounts = [] {
+  std::array<int, menu::kRowCount<menu::kOptions>> counts{};
+  menu::for_each_row<menu::kOptions>([&]<std::size_t I>() {
+    counts[I] = static_cast<int>(menu::kRow<menu::kOptions, I>.count);
+  });
+  return counts;
+}();
+const std::vector<std::size_t> kNumberRows = [] {
+  std::vector<std::size_t> rows;
+  for (std::size_t row = 0; row < menu::kRowCount<menu::kOptions>; ++row) {
+    const menu::OptionKind kind = menu::kRowKinds<menu::kOptions>[row];
+    if (kind != menu::OptionKind::kHot && kind != menu::OptionKind::kMis) {
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}();
 
 class MenuGenerator {
  public:
@@ -45,10 +66,11 @@ class MenuGenerator {
     }
   }
 
-  std::string option_name(const menu::Option& option) {
-    std::string name(option.name);
-    if (option.kind != menu::OptionKind::kScalar) {
-      name += std::to_string(pick(1, option.count));
+  // The name of a numeric row of the option table, with an index in range for an array.
+  std::string option_name(std::size_t row) {
+    std::string name(menu::kRowNames<menu::kOptions>[row]);
+    if (menu::kRowKinds<menu::kOptions>[row] != menu::OptionKind::kScalar) {
+      name += std::to_string(pick(1, kRowCounts[row]));
     }
     for (char& c : name) {
       if (chance(30) && c >= 'A' && c <= 'Z') {
@@ -62,8 +84,8 @@ class MenuGenerator {
     std::string line = chance(90) ? std::to_string(pick(0, 255)) : number();
     const int options = pick(0, 10);
     for (int i = 0; i < options; ++i) {
-      const menu::Option& option = menu::kOptions[static_cast<std::size_t>(pick(0, 18))];
-      line += std::string(static_cast<std::size_t>(pick(1, 3)), ' ') + "/" + option_name(option) + "=" + number();
+      const std::size_t row = kNumberRows[static_cast<std::size_t>(pick(0, static_cast<int>(kNumberRows.size()) - 1))];
+      line += std::string(static_cast<std::size_t>(pick(1, 3)), ' ') + "/" + option_name(row) + "=" + number();
     }
     if (chance(60)) {
       if (chance(50)) {

@@ -1,0 +1,281 @@
+// Fuzz target: the entry line reader against a reading of its own, token by token.
+//
+// Input: bytes that choose an entry line: the function number, then tokens of every form the
+// reader takes: any first character, names of every option in any case and longer than three
+// letters, indexes in and out of range, with leading zeros, signs and "$", unknown names and
+// names of fewer than three letters, values in decimal with leading zeros and signs, in "$"
+// hexadecimal, out of range and not numbers at all, hot keys as a character, a blank, "#" and
+// a number or nothing, and a MIS text last; one to three blanks between tokens.
+//
+// Property: read_entry_line gives exactly the record and the warnings that the rules give,
+// worked out here from each token as it was made, with a table of the options of its own.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/menu_record.h"
+#include "fuzz/fuzz_io.h"
+#include "joiner/entry_line_reader.h"
+
+namespace {
+
+using menu::MenuRecord;
+
+class Choices {
+ public:
+  Choices(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::size_t pick(std::size_t n) { return at_ < size_ ? data_[at_++] % n : 0; }
+  bool left() const { return at_ < size_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+std::optional<std::int32_t> number_of(std::string_view t) {
+  bool negative = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  std::uint64_t magnitude = 0;
+  const bool hex = !t.empty() && t[0] == '$';
+  if (hex) {
+    t.remove_prefix(1);
+  }
+  if (t.empty()) {
+    return std::nullopt;
+  }
+  for (const char c : t) {
+    const std::string_view digits = hex ? "0123456789ABCDEF" : "0123456789";
+    const char u = c >= 'a' && c <= 'f' && hex ? static_cast<char>(c - 'a' + 'A') : c;
+    const std::size_t d = digits.find(u);
+    if (d == std::string_view::npos) {
+      return std::nullopt;
+    }
+    magnitude = magnitude * (hex ? 16 : 10) + d;
+    if (magnitude > (hex ? 0xFFFFFFFFull : 2147483647ull)) {
+      return std::nullopt;
+    }
+  }
+  const auto bits = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
+  return static_cast<std::int32_t>(bits);
+}
+
+// What the reader must do: the record and the console lines.
+struct Expected {
+  MenuRecord record;
+  std::string console;
+
+  std::int32_t value(std::string_view value_text) {
+    if (const auto v = number_of(value_text)) {
+      return *v;
+    }
+    console += "WARNING : " + std::string(value_text) + " is not a number. Value 0 used.\n";
+    return 0;
+  }
+  void not_supported(std::string_view name) {
+    console += "WARNING : " + std::string(name) + " is not supported. Ignoring command.\n";
+  }
+};
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return u;
+}
+
+// The options by name, as the rules list them: the element a name and index select, or
+// nothing for a name no option has. Numbers keep the low bits the field takes.
+bool store(MenuRecord& r, const std::string& name, std::int32_t index, std::int32_t v) {
+  const auto b = static_cast<std::uint8_t>(v);
+  const auto w = static_cast<std::uint16_t>(v);
+  const auto i = static_cast<std::size_t>(index - 1);
+  if (name == "SEC")
+    return r.SEC = w, true;
+  if (name == "MSC")
+    return r.MSC = w, true;
+  if (name == "TLF")
+    return r.TLF = w, true;
+  if (name == "TUS")
+    return r.TUS = w, true;
+  if (name == "AGE")
+    return r.AGE = b, true;
+  if (name == "TER")
+    return r.TER = b, true;
+  if (name == "SPE")
+    return r.SPE = v, true;
+  if (name == "MSP")
+    return r.MSP = v, true;
+  if (name == "CRE")
+    return r.CRE = v, true;
+  if (name == "COS")
+    return r.COS = v, true;
+  if (name == "MNC")
+    return r.MNC = v, true;
+  if (name == "FGC")
+    return r.FGC = b, true;
+  if (name == "BGC")
+    return r.BGC = b, true;
+  if (name == "NF" && index >= 1 && index <= 4)
+    return r.NF[i] = b, true;
+  if (name == "FL" && index >= 1 && index <= 4)
+    return r.FL[i] = b, true;
+  if (name == "ST" && index >= 1 && index <= 7)
+    return r.ST[i] = w, true;
+  if (name == "ET" && index >= 1 && index <= 7)
+    return r.ET[i] = w, true;
+  if (name == "N" && index >= 1 && index <= 32)
+    return r.N[i] = b, true;
+  if (name == "G" && index >= 1 && index <= 32)
+    return r.G[i] = b, true;
+  return false;
+}
+
+constexpr std::string_view kNames[] = {
+    "SEC", "MSC", "TLF", "TUS", "AGE", "TER", "SPE", "MSP", "CRE", "COS", "MNC", "FGC", "BGC",
+    "NF",  "FL",  "ST",  "ET",  "N",   "G",   "HOT", "MIS", "XYZ", "SE",  "E",   "",    "Q"};
+constexpr std::string_view kIndexes[] = {"1",  "4",  "5",   "7",   "8",  "9",  "0", "10", "32",
+                                         "33", "07", "001", "$1F", "-1", "+2", "A", "$",  "99"};
+constexpr std::string_view kValues[] = {
+    "0",    "1",   "255",       "256",       "65535",      "-1",         "+7",          "$1F",
+    "-$10", "$ff", "$FFFFFFFF", "$80000000", "2147483647", "2147483648", "-2147483648", "0000012",
+    "",     "abc", "12a",       "$",         "-",          "1=2",        "$100000000",  "x"};
+
+// The name as written: an option's name in any case, maybe with an index, maybe longer.
+std::string name_text(Choices& c) {
+  std::string name(kNames[c.pick(std::size(kNames))]);
+  if (name.size() < 3 && !name.empty() && c.pick(4) != 0) {
+    name += kIndexes[c.pick(std::size(kIndexes))];
+  }
+  if (c.pick(6) == 0) {
+    name += "URITY";
+  }
+  for (char& ch : name) {
+    if (ch >= 'A' && ch <= 'Z' && c.pick(3) == 0) {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+  return name;
+}
+
+// One numeric token, read by the rules into `e`.
+void expect_number_token(Expected& e, const std::string& name_written, std::string_view value) {
+  const std::string name = upper(std::string_view(name_written).substr(0, 3));
+  if (name.empty()) {
+    e.not_supported(name);
+    return;
+  }
+  std::string row;
+  std::int32_t index = 1;
+  const std::string two = name.substr(0, 2);
+  MenuRecord probe;
+  if (name.size() == 3 && store(probe, name, 1, 0)) {
+    row = name;
+  } else if (two == "NF" || two == "FL" || two == "ST" || two == "ET") {
+    row = two;
+    index = name.size() == 3 && name[2] >= '0' && name[2] <= '9' ? name[2] - '0' : 0;
+  } else if (name[0] == 'N' || name[0] == 'G') {
+    row = name.substr(0, 1);
+    index = e.value(name.substr(1));
+  } else {
+    e.not_supported(name);
+    return;
+  }
+  if (!store(probe, row, index, 0)) {
+    e.not_supported(name);
+    return;
+  }
+  store(e.record, row, index, e.value(value));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool started = (menu_fuzz::start_harness(), true);
+  static_cast<void>(started);
+  Choices c(data, size);
+  Expected e;
+  e.record.function = c.pick(3) == 0 ? 0 : static_cast<std::uint8_t>(c.pick(256));
+  MenuRecord record;
+  record.function = e.record.function;
+  std::string line;
+  std::optional<std::size_t> mis_start;
+  const auto blanks = [&] { line += std::string(1 + c.pick(3), ' '); };
+  for (int tokens = 0; tokens < 12 && c.left(); ++tokens) {
+    blanks();
+    const std::size_t start = line.size();
+    char first = static_cast<char>(c.pick(256));
+    if (first == ' ' || c.pick(2) == 0) {
+      first = '/';
+    }
+    line += first;
+    const std::string name = name_text(c);
+    const std::string upper_name = upper(std::string_view(name).substr(0, 3));
+    // A first character "=" leaves the name empty: the name ends at the text's first "=".
+    const std::string read_name = first == '=' ? std::string() : name;
+    line += name + "=";
+    if (upper_name == "MIS" && first != '=') {
+      // The rest of the line; without a function its words would be further tokens, so then
+      // it has none.
+      std::string text;
+      for (std::size_t n = c.pick(150); n > 0; --n) {
+        const char ch = static_cast<char>(c.pick(96) + ' ');
+        text += e.record.function == 0 && (ch == ' ' || ch == '=') ? 'm' : ch;
+      }
+      line += text;
+      mis_start = start;
+      break;
+    }
+    if (upper_name == "HOT" && first != '=') {
+      const std::string_view forms[] = {"x", "q", "#27", "#$ff", "#x", "#", "", "1", "#a=5"};
+      line += forms[c.pick(std::size(forms))];
+      if (e.record.function != 0) {
+        // Five characters go; then "#" and a number, or one character upper-cased. An empty
+        // hot key takes the blank after it, which is then not read again.
+        std::string rest = line.substr(start + 5);
+        if (rest.empty()) {
+          rest = " ";
+          line += ' ';
+        }
+        if (rest[0] == '#') {
+          std::string_view v = std::string_view(rest).substr(1);
+          if (const std::size_t eq = v.find('='); eq != std::string_view::npos) {
+            v.remove_prefix(eq + 1);
+          }
+          const char code = static_cast<char>(e.value(v));
+          e.record.HOT.assign({&code, 1});
+        } else {
+          const char key = upper(rest.substr(0, 1))[0];
+          e.record.HOT.assign({&key, 1});
+        }
+      }
+      continue;
+    }
+    const std::string_view value = kValues[c.pick(std::size(kValues))];
+    line += value;
+    expect_number_token(e, read_name, value);
+  }
+  if (c.pick(2) == 0) {
+    line += "  ";
+  }
+  if (mis_start && e.record.function != 0) {
+    e.record.MIS.assign(std::string_view(line).substr(*mis_start + 5));
+  }
+  menu::read_entry_line(line, record);
+  const std::string console = menu_fuzz::take_console();
+  if (!(record == e.record) || console != e.console) {
+    std::fprintf(stderr, "line '%s'\nprinted:\n%sexpected:\n%s", line.c_str(), console.c_str(),
+                 e.console.c_str());
+  }
+  FUZZ_CHECK(console == e.console);
+  FUZZ_CHECK(record == e.record);
+  return 0;
+}

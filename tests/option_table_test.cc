@@ -1,0 +1,84 @@
+// The option table is the one place that names an option: a row added to it reaches the
+// entry line reader, the entry line writer and the round trip between them, with no other
+// change.
+#include "formats/option_table.h"
+
+#include <string>
+#include <tuple>
+
+#include "gtest/gtest.h"
+#include "joiner/entry_line_reader.h"
+#include "splitter/entry_line_writer.h"
+#include "tests/test_support.h"
+
+namespace menu {
+namespace {
+
+// The joiner's and splitter's table with one more row in front: "/R1=" .. "/R50=" fill the
+// record's reserved bytes, left out at 0.
+constexpr auto kWithReserved = std::tuple_cat(
+    std::tuple{Option<&MenuRecord::reserved>{"R", OptionKind::kNumberIndexed}}, kOptions);
+static_assert(well_formed<kWithReserved>());
+
+std::string line_of(const MenuRecord& record) {
+  menu_test::TempDir dir;
+  TextWriter writer(std::fopen((dir / "cmd").c_str(), "wb"));
+  write_entry_line_with<kWithReserved>(writer, record);
+  writer.close();
+  return menu_test::read_file(dir / "cmd");
+}
+
+TEST(OptionTable, ARowAddedReachesTheReader) {
+  MenuRecord record;
+  record.function = 5;
+  testing::internal::CaptureStdout();
+  read_entry_line_with<kWithReserved>(" /R5=7 /r50=$FF /SEC=3 /R51=1 /HOT=x", record);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING : R51 is not supported. Ignoring command.\n");
+  MenuRecord expected;
+  expected.function = 5;
+  expected.reserved[4] = 7;
+  expected.reserved[49] = 255;
+  expected.SEC = 3;
+  expected.HOT.assign("X");
+  EXPECT_EQ(record, expected);
+  // The joiner's own table does not know the name.
+  MenuRecord plain;
+  testing::internal::CaptureStdout();
+  read_entry_line(" /R5=7", plain);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING : R5 is not supported. Ignoring command.\n");
+  EXPECT_EQ(plain, MenuRecord{});
+}
+
+TEST(OptionTable, ARowAddedReachesTheWriterInItsPlace) {
+  MenuRecord record;
+  record.function = 1;
+  record.reserved[0] = 9;
+  record.reserved[49] = 200;
+  record.SEC = 2;
+  EXPECT_EQ(line_of(record), "1 /R1=9 /R50=200 /SEC=2 /FGC=7\r\n");
+}
+
+TEST(OptionTable, ARowAddedSurvivesTheRoundTrip) {
+  MenuRecord record;
+  record.function = 3;
+  for (std::size_t i = 0; i < record.reserved.size(); ++i) {
+    record.reserved[i] = static_cast<std::uint8_t>(i * 37 % 256);
+  }
+  record.N[31] = 0;
+  record.ET[6] = 1;
+  record.MIS.assign("a b");
+  const std::string line = line_of(record);
+  ASSERT_TRUE(line.ends_with("\r\n"));
+  const std::string_view text(line.data(), line.size() - 2);
+  MenuRecord back;
+  back.function = record.function;
+  testing::internal::CaptureStdout();
+  read_entry_line_with<kWithReserved>(text.substr(text.find(' ')), back);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(back, record) << line;
+}
+
+}  // namespace
+}  // namespace menu
