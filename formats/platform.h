@@ -1,0 +1,53 @@
+// What the programs need of the operating system, behind one interface with one implementation
+// per system (platform_posix.cc, ...). Paths are UTF-8; an error is a system error number
+// (errno style), 0 meaning none.
+//
+// An output file is replaced whole or not at all: open_output() gives a stream into a new
+// temporary file beside the file the path finally names, and commit_outputs() renames every
+// such file onto its target once all are complete; a fatal stop or a keyboard break removes
+// them instead (discard_outputs()), and every existing output is left as it was.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace menu::platform {
+
+// Called first in main: opens the null device on any of the standard descriptors that is
+// closed, so that no file the program opens takes its place; makes writes to a closed pipe and
+// past the file-size limit fail (EPIPE, EFBIG) instead of ending the program; and makes a
+// keyboard break (Ctrl-C) remove every temporary output and end the program at once with
+// status 255, printing nothing.
+void start_up();
+
+// Opens an existing file for reading; nullptr with `error` set on failure. A directory is a
+// failure (EISDIR).
+std::FILE* open_input(const std::string& path, int& error);
+
+// Opens an output for writing. Through symbolic links to the file the path finally names (the
+// links stay); when that file is missing or a regular file, the stream writes a new temporary
+// file in its directory that takes the old file's permission bits (and, where the process may,
+// its owner and group), or 0666 less the umask for a new file. An existing file the process
+// may not write fails, as opening it would. A file that is not a regular one (a device, a
+// FIFO), or one whose directory refuses a temporary file, is truncated and written in place.
+// nullptr with `error` set on failure: the error opening `path` itself would give.
+std::FILE* open_output(const std::string& path, int& error);
+
+// Makes what has been written to an output stream durable (fsync); 0, or the error number.
+// A device or a pipe, which cannot be synced, counts as synced.
+int sync_output(std::FILE* file);
+
+// Renames every temporary output onto its target, in the order they were opened; called once
+// all of them are closed. A keyboard break waits until all are renamed. 0, or the error number
+// of the first rename that failed (the temporary files left are then removed).
+int commit_outputs();
+
+// Removes every temporary output not yet renamed. Only calls that are safe in a signal handler.
+void discard_outputs();
+
+// True when a failed write's error number means the file or the device had no more room
+// (a full device, a quota, the file-size limit), and for 0: a write that stored less than it
+// was given without the system naming a reason.
+bool is_lack_of_room(int system_error);
+
+}  // namespace menu::platform
