@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace menu::platform {
 
@@ -19,6 +20,10 @@ namespace menu::platform {
 // keyboard break (Ctrl-C) remove every temporary output and end the program at once with
 // status 255, printing nothing.
 void start_up();
+
+// The program's arguments after its name, in UTF-8: on Windows read from the wide command
+// line, so that a name holds every character the system allows whatever the code page.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // Opens an existing file for reading; nullptr with `error` set on failure. A directory is a
 // failure (EISDIR).

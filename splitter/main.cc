@@ -1,8 +1,10 @@
 // PAGESNIP: splits a menu file into a display file and a command file.
 #include <string>
+#include <vector>
 
 #include "formats/console.h"
 #include "formats/paths.h"
+#include "formats/platform.h"
 #include "splitter/split.h"
 
 namespace {
@@ -26,12 +28,13 @@ void print_usage() {
 
 int main(int argc, char** argv) {
   menu::install_break_handler();
-  if (argc != 2) {
+  const std::vector<std::string> arguments = menu::platform::arguments(argc, argv);
+  if (arguments.size() != 1) {
     print_usage();
     return 0;
   }
   menu::say(kBanner);
-  const std::string base = menu::base_name(argv[1]);
+  const std::string base = menu::base_name(arguments[0]);
   const std::string menu_path = base + ".mnu";
   const std::string display_path = base + ".dis";
   const std::string command_path = base + ".cmd";
