@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/platform.h"
+
 namespace menu {
 
 ByteReader::ByteReader(std::FILE* file) : file_(file) { std::setvbuf(file_, nullptr, _IONBF, 0); }
@@ -96,14 +98,21 @@ void ByteWriter::flush() {
   }
 }
 
-void ByteWriter::flush_for_exit() {
-  if (file_ != nullptr && pos_ > 0) {
-    drain();
+bool ByteWriter::flush_for_exit(int& number, std::uint64_t& offset) {
+  if (file_ != nullptr && pos_ > 0 && !drain()) {
+    pos_ = 0;
+    number = error_;
+    offset = error_offset_;
+    return false;
   }
+  return true;
 }
 
 void ByteWriter::close() {
   flush();
+  if (const int error = platform::sync_output(file_); error != 0) {
+    fatal_io_error(write_error_number(error), offset());
+  }
   errno = 0;
   const int status = std::fclose(file_);
   file_ = nullptr;

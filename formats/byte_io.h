@@ -106,12 +106,12 @@ class ByteWriter final : public Flushable {
   // Pushes the buffer to the file; a failure is fatal.
   void flush();
 
-  // Checked flush and close; the writer is unusable afterwards.
+  // Checked flush, sync and close; the writer is unusable afterwards.
   void close();
 
   std::uint64_t offset() const { return base_ + pos_; }
 
-  void flush_for_exit() override;
+  bool flush_for_exit(int& number, std::uint64_t& offset) override;
 
  private:
   // Fills the buffer and flushes it for as long as there are bytes left.

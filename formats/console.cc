@@ -1,31 +1,30 @@
-// Console output, the break handler and checked opening.
+// Console output, start-up and checked opening.
 #include "formats/console.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
 
 #include "formats/fatal.h"
+#include "formats/platform.h"
 
 namespace menu {
 namespace {
 
+// Console lines are written and flushed, and their failures left alone: a full or closed
+// standard output must not stop a conversion or change its outcome.
 void put(std::string_view s) {
   if (!s.empty() && std::fwrite(s.data(), 1, s.size(), stdout) != s.size()) {
-    fatal_io_error(write_error_number(errno), 0);
+    std::clearerr(stdout);
   }
 }
 
 void end_line() {
   if (std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
-    fatal_io_error(write_error_number(errno), 0);
+    std::clearerr(stdout);
   }
 }
 
-extern "C" void on_break(int) { std::_Exit(255); }
-
 [[noreturn]] void open_failed(std::string_view message, std::string_view path, int system_error) {
+  platform::discard_outputs();
   say(message, path);
   std::exit(system_error_number(system_error));
 }
@@ -50,32 +49,30 @@ void say(std::span<const std::string_view> lines) {
   }
 }
 
-void install_break_handler() {
-  std::signal(SIGINT, on_break);
-#ifdef SIGBREAK
-  std::signal(SIGBREAK, on_break);
-#endif
-}
+void start_up() { platform::start_up(); }
 
 std::FILE* open_for_reading(const std::string& path, std::string_view open_error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int error = 0;
+  std::FILE* file = platform::open_input(path, error);
   if (file == nullptr) {
-    open_failed(open_error, path, errno);
-  }
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    std::fclose(file);
-    open_failed(open_error, path, EISDIR);
+    open_failed(open_error, path, error);
   }
   return file;
 }
 
 std::FILE* create_for_writing(const std::string& path, std::string_view open_error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  int error = 0;
+  std::FILE* file = platform::open_output(path, error);
   if (file == nullptr) {
-    open_failed(open_error, path, errno);
+    open_failed(open_error, path, error);
   }
   return file;
+}
+
+void commit_outputs() {
+  if (const int error = platform::commit_outputs(); error != 0) {
+    fatal_io_error(system_error_number(error), 0);
+  }
 }
 
 }  // namespace menu

@@ -9,21 +9,28 @@
 
 namespace menu {
 
-// Writes one line to standard output and flushes it; a failure is a fatal write error.
+// Writes one line to standard output and flushes it. A console that takes no output (closed,
+// full, a pipe nobody reads) changes nothing: the conversion goes on as it would.
 void say(std::string_view line);
 // The same for a line made of pieces.
 void say(std::string_view a, std::string_view b, std::string_view c = {});
 // Lines, each as say() writes it.
 void say(std::span<const std::string_view> lines);
 
-// Ctrl-C (and Ctrl-Break where there is one) ends the program at once: status 255, no message.
-void install_break_handler();
+// First thing in main: standard descriptors, a closed pipe and the file-size limit made safe,
+// and Ctrl-C (and Ctrl-Break where there is one) ending the program at once: status 255, no
+// message, no temporary file left.
+void start_up();
 
-// Opens an existing file for reading only. On failure prints `open_error` + path and exits
-// with the system's error number of the failed open; a directory is a failure (EISDIR), since
-// reading it is never what the user meant.
+// Opens an existing file for reading only. On failure removes every temporary output, prints
+// `open_error` + path and exits with the system's error number of the failed open; a directory
+// is a failure (EISDIR), since reading it is never what the user meant.
 std::FILE* open_for_reading(const std::string& path, std::string_view open_error);
-// Creates or truncates a file for writing, or fails as open_for_reading does.
+// Opens an output, or fails as open_for_reading does. What is written replaces the file only
+// at commit_outputs(); a fatal stop leaves the file as it was (see platform.h for the files,
+// devices and FIFOs written in place).
 std::FILE* create_for_writing(const std::string& path, std::string_view open_error);
+// Replaces every output by what was written to it, once all are closed; a failure is fatal.
+void commit_outputs();
 
 }  // namespace menu

@@ -2,9 +2,10 @@
 #include "formats/fatal.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "formats/platform.h"
 
 namespace menu {
 namespace {
@@ -40,11 +41,18 @@ std::string fatal_line(int number, std::uint64_t offset) {
 }
 
 void fatal_io_error(int number, std::uint64_t offset) {
+  bool held_output_failed = false;
   for (Flushable* writer : open_writers) {
-    if (writer != nullptr) {
-      writer->flush_for_exit();
+    int held_number = 0;
+    std::uint64_t held_offset = 0;
+    if (writer != nullptr && !writer->flush_for_exit(held_number, held_offset) &&
+        !held_output_failed) {
+      held_output_failed = true;
+      number = held_number;
+      offset = held_offset;
     }
   }
+  platform::discard_outputs();
   // stdout may be the very thing that failed: nothing here is checked any more.
   const std::string line = fatal_line(number, offset);
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -59,17 +67,7 @@ void fatal_io_error(int number, std::uint64_t offset) {
 void set_fatal_stop(FatalStop stop) { fatal_stop = stop; }
 
 int write_error_number(int system_error) {
-  switch (system_error) {
-    case 0:
-    case ENOSPC:
-    case EFBIG:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-      return kShortWrite;
-    default:
-      return system_error;
-  }
+  return platform::is_lack_of_room(system_error) ? kShortWrite : system_error;
 }
 
 int system_error_number(int system_error) { return system_error != 0 ? system_error : 1; }

@@ -12,7 +12,9 @@ inline constexpr int kShortWrite = 101;     // a write did not store everything
 inline constexpr int kBadFunction = 106;    // the joiner's function number is not a number
 
 // Prints "Runtime error NNN at HHHH:LLLL." and exits with `number` as the status. Buffered
-// output of every open writer is pushed to its file first; no file is closed.
+// output of every open writer is pushed to its file first, as it came before the stop: when
+// that fails, the first such failure is the one reported. Then every temporary output is
+// removed; no file is closed.
 [[noreturn]] void fatal_io_error(int number, std::uint64_t offset);
 
 // In-process harnesses (fuzz targets) stop at a fatal error without ending the process: a stop
@@ -34,7 +36,9 @@ std::string fatal_line(int number, std::uint64_t offset);
 // Writers whose buffers a fatal stop must push out. At most a handful are open at a time.
 class Flushable {
  public:
-  virtual void flush_for_exit() = 0;
+  // Writes out what is held; false, with the error number and location the failure is
+  // reported with, when the file did not take it all.
+  virtual bool flush_for_exit(int& number, std::uint64_t& offset) = 0;
 
  protected:
   Flushable();

@@ -6,8 +6,8 @@
 
 namespace menu {
 
-// Drops the extension of the last path component: everything from the first "." after the
-// last "/" or "\". A dot in a directory name stays, so no unrelated file is ever opened.
+// Drops the extension of the last path component: everything from its last ".", so that
+// "main.v2.cmd" names the menu "main.v2". A dot in a directory name stays.
 std::string base_name(std::string_view argument);
 
 }  // namespace menu

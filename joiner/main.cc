@@ -35,7 +35,7 @@ void print_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  menu::install_break_handler();
+  menu::start_up();
   const std::vector<std::string> arguments = menu::platform::arguments(argc, argv);
   if (arguments.size() != 1) {
     print_usage();
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   const std::string command_path = base + ".cmd";
   const std::string menu_path = base + ".mnu";
 
-  // The menu file is created only once both inputs have opened.
+  // The menu file is opened only once both inputs have opened, and replaced only once it is
+  // complete.
   std::FILE* display_file = menu::open_for_reading(display_path, kOpenError);
   std::FILE* command_file = menu::open_for_reading(command_path, kOpenError);
   std::FILE* menu_file = menu::create_for_writing(menu_path, kOpenError);
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   display.close();
   command.close();
   menu.close();
+  menu::commit_outputs();
   menu::say("Few, its done.");
   return 0;
 }

@@ -27,7 +27,7 @@ void print_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  menu::install_break_handler();
+  menu::start_up();
   const std::vector<std::string> arguments = menu::platform::arguments(argc, argv);
   if (arguments.size() != 1) {
     print_usage();
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   const std::string command_path = base + ".cmd";
 
   // Opened read-only: nothing is written to it, and a read-only menu must still split. The
-  // text files are created, and so truncated, only once it has opened.
+  // text files are opened only once it has opened, and replaced only once both are complete.
   std::FILE* menu_file = menu::open_for_reading(menu_path, kOpenError);
   std::FILE* display_file = menu::create_for_writing(display_path, kOpenError);
   std::FILE* command_file = menu::create_for_writing(command_path, kOpenError);
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   display.close();
   command.close();
   menu.close();
+  menu::commit_outputs();
   menu::say("Few, its done.");
   return 0;
 }

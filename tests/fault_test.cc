@@ -196,22 +196,91 @@ TEST(FullDevice, EveryOutputFileOnDevFullIsFatal101AtItsStart) {
   }
 }
 
-TEST(FullDevice, StandardOutputOnDevFullIsNotASuccess) {
-  if (!fs::exists("/dev/full")) {
-    GTEST_SKIP() << "no /dev/full";
+// A console that takes no output changes nothing: standard output closed, on a full device,
+// or a pipe whose reader has gone (SIGPIPE left to its default, as a shell leaves it). The
+// command file's unknown options give thousands of warnings, more than a pipe holds.
+TEST(Console, OutputThatFailsLeavesTheConversionAsItWouldBe) {
+  std::string command = "7 0 \r\n";
+  for (int k = 0; k < 4000; ++k) {
+    command += "1 /SEC=1 /XYZ=" + std::to_string(k) + "\r\n";
   }
+  const std::string display(4000 * 3, 'a');
+  const std::string menu = join({display, command}).menu;
+  ASSERT_EQ(menu.size(), 4001 * kRecordSize);
+  const std::string text = split(menu).command;
+  const std::tuple<const char*, std::string> consoles[] = {
+      {"closed", "{ PROGRAM main >&-; echo $? >status; }"},
+      {"/dev/full", "{ PROGRAM main >/dev/full; echo $? >status; }"},
+      {"head -1", "{ PROGRAM main; echo $? >status; } | head -1 >/dev/null"},
+  };
   for (const char* program : {kPageweld, kPagesnip}) {
-    SCOPED_TRACE(program);
-    TempDir dir;
-    write_file(dir / "main.dis", "a\r\n");
-    write_file(dir / "main.cmd", "7 0 \r\n1 /SEC=1\r\n");
-    write_file(dir / "main.mnu", record());
-    const int raw = std::system(("cd " + shell_quote(dir.path().string()) + " && " +
-                                 shell_quote(program) + " main >/dev/full 2>/dev/null")
-                                    .c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 101);
+    for (const auto& [console, shell] : consoles) {
+      SCOPED_TRACE(testing::Message() << program << ", standard output " << console);
+      if (console == std::string("/dev/full") && !fs::exists("/dev/full")) {
+        continue;
+      }
+      TempDir dir;
+      const bool joiner = program == std::string(kPageweld);
+      if (joiner) {
+        write_file(dir / "main.dis", display);
+        write_file(dir / "main.cmd", command);
+      } else {
+        write_file(dir / "main.mnu", menu);
+      }
+      std::string line = shell;
+      line.replace(line.find("PROGRAM"), 7, shell_quote(program));
+      const int raw =
+          std::system(("cd " + shell_quote(dir.path().string()) + " && " + line).c_str());
+      ASSERT_TRUE(WIFEXITED(raw));
+      EXPECT_EQ(read_file(dir / "status"), "0\n");
+      const Files f = read_back(dir, {});
+      if (joiner) {
+        EXPECT_EQ(f.menu, menu) << first_difference(f.menu, menu);
+      } else {
+        EXPECT_EQ(f.command, text) << first_difference(f.command, text);
+      }
+    }
   }
+}
+
+// A standard descriptor closed at start-up is opened on the null device before any file, so
+// that no file the program opens takes its place. Seen while the program waits to open a FIFO.
+TEST(Console, ClosedStandardDescriptorsAreOpenedOnTheNullDevice) {
+  if (!fs::exists("/proc/self/fd")) {
+    GTEST_SKIP() << "no /proc/self/fd to look at another process's descriptors";
+  }
+  TempDir dir;
+  make_fifo(dir / "main.dis");
+  write_file(dir / "main.cmd", "7 0 \r\n");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) {
+      _exit(120);
+    }
+    close(0);
+    close(1);
+    close(2);
+    execl(kPageweld, kPageweld, "main", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  ASSERT_GT(pid, 0);
+  const fs::path process = fs::path("/proc") / std::to_string(pid);
+  const fs::path fds = process / "fd";
+  const fs::path program = fs::canonical(kPageweld);
+  std::string targets;
+  for (int i = 0; i < 2000 && targets.empty(); ++i) {  // until the program has the three open
+    std::error_code ignored;
+    if (fs::read_symlink(process / "exe", ignored) == program && fs::exists(fds / "2", ignored)) {
+      targets = fs::read_symlink(fds / "0", ignored).string() + " " +
+                fs::read_symlink(fds / "1", ignored).string() + " " +
+                fs::read_symlink(fds / "2", ignored).string();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(targets, "/dev/null /dev/null /dev/null");
 }
 
 // /proc/self/mem opens for reading and writing, and every read or write at offset 0 fails
@@ -226,12 +295,10 @@ TEST(DeviceError, ReadAndWriteFailuresCarryTheSystemErrorNumber) {
   struct DeviceCase {
     const char* program;
     const char* file;
-    std::size_t records_kept;  // menu records in the menu file after the stop (joiner)
   };
-  // The joiner reads the command file's header line before the first display line.
   const DeviceCase cases[] = {
-      {kPageweld, "main.cmd", 0}, {kPageweld, "main.dis", 1}, {kPageweld, "main.mnu", 0},
-      {kPagesnip, "main.mnu", 0}, {kPagesnip, "main.dis", 0}, {kPagesnip, "main.cmd", 0},
+      {kPageweld, "main.cmd"}, {kPageweld, "main.dis"}, {kPageweld, "main.mnu"},
+      {kPagesnip, "main.mnu"}, {kPagesnip, "main.dis"}, {kPagesnip, "main.cmd"},
   };
   for (const DeviceCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.program << " with " << c.file << " failing");
@@ -245,94 +312,149 @@ TEST(DeviceError, ReadAndWriteFailuresCarryTheSystemErrorNumber) {
     const Files f = read_back(dir, run(dir.path(), c.program, {"main"}));
     EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(EIO, 0));
     EXPECT_EQ(f.run.status, EIO);
-    if (joiner && std::string(c.file) != "main.mnu") {
-      EXPECT_EQ(f.menu, joined.menu.substr(0, c.records_kept * kRecordSize));
+    // Every file but the failing one is left as it was.
+    for (auto [name, bytes, old] : {std::tuple{"main.mnu", &f.menu, &joined.menu},
+                                    std::tuple{"main.dis", &f.display, &m.display},
+                                    std::tuple{"main.cmd", &f.command, &m.command}}) {
+      if (name != std::string(c.file)) {
+        EXPECT_EQ(*bytes, *old) << name;
+      }
     }
+    EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis main.mnu");
   }
 }
 
-// A file-size limit (ulimit -f) with SIGXFSZ ignored: the write that crosses it stores part of
-// its bytes, the next is refused with EFBIG.
-// The limit is 1000 blocks: 512000 or 1024000 bytes, as the shell counts them; either lies
-// past the first write buffer.
-constexpr std::string_view kFileSizeLimit = "trap '' XFSZ; ulimit -f 1000;";
+// A file-size limit (ulimit -f), SIGXFSZ left as the shell leaves it: the write that crosses
+// it stores part of its bytes, the next is refused with EFBIG, so 101, and the file written is
+// removed. The limit is 1000 blocks: 512000 or 1024000 bytes, as the shell counts them; either
+// lies past the first write buffer.
+constexpr std::string_view kFileSizeLimit = "ulimit -f 1000;";
+constexpr std::size_t kLimits[] = {512000, 1024000};
 
-TEST(ShortWrite, JoinerKeepsEveryWholeRecordBeforeTheLimit) {
+TEST(ShortWrite, JoinerStopsWith101AtTheRecordThatCrossesTheLimitAndLeavesNoMenu) {
   const TextMenu m = generated_menu(3000);  // 3001 records, past the limit
   const Files whole = join(m);
   ASSERT_EQ(whole.run.status, 0);
-  const Files cut = join(m, kFileSizeLimit);
-  const std::size_t kept = cut.menu.size();
-  ASSERT_GT(kept, menu::kWriteBufferSize) << "the limit falls after the first buffer";
-  ASSERT_LT(kept, whole.menu.size());
-  ASSERT_NE(kept % kRecordSize, 0u) << "the limit falls inside a record";
-  EXPECT_EQ(cut.run.out, kWeldBanner + fatal(101, kept / kRecordSize * kRecordSize));
+  ASSERT_GT(whole.menu.size(), kLimits[1]);
+  TempDir dir;
+  write_file(dir / "main.dis", m.display);
+  write_file(dir / "main.cmd", m.command);
+  const Files cut = read_back(dir, run(dir.path(), kPageweld, {"main"}, kFileSizeLimit));
   EXPECT_EQ(cut.run.status, 101);
-  EXPECT_EQ(cut.menu, whole.menu.substr(0, kept)) << first_difference(cut.menu, whole.menu);
+  std::vector<std::string> expected;
+  for (const std::size_t limit : kLimits) {
+    ASSERT_NE(limit % kRecordSize, 0u) << "the limit falls inside a record";
+    expected.push_back(kWeldBanner + fatal(101, limit / kRecordSize * kRecordSize));
+  }
+  EXPECT_NE(std::find(expected.begin(), expected.end(), cut.run.out), expected.end())
+      << cut.run.out;
+  EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis");
 }
 
-TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFit) {
+TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFitAndLeavesTheTextFiles) {
   // Both text files run past the limit.
   const std::string menu = join(generated_menu(25000)).menu;
   const Files whole = split(menu);
   ASSERT_EQ(whole.run.status, 0);
-  ASSERT_GT(std::min(whole.display.size(), whole.command.size()), 1024000u);
-  const Files cut = split(menu, kFileSizeLimit);
+  ASSERT_GT(std::min(whole.display.size(), whole.command.size()), kLimits[1]);
+  TempDir dir;
+  write_file(dir / "main.mnu", menu);
+  write_file(dir / "main.dis", "old display\r\n");
+  write_file(dir / "main.cmd", "7 0 old\r\n");
+  const Files cut = read_back(dir, run(dir.path(), kPagesnip, {"main"}, kFileSizeLimit));
   EXPECT_EQ(cut.run.status, 101);
-  // Each text file holds a first part of its whole form: every byte written before the stop
-  // reached it. The fatal location is the start of the line that did not fit in the file
-  // that met the limit (the other may meet it too, as its buffer goes out at the stop).
-  EXPECT_EQ(cut.display, whole.display.substr(0, cut.display.size()));
-  EXPECT_EQ(cut.command, whole.command.substr(0, cut.command.size()));
-  ASSERT_LT(cut.display.size() + cut.command.size(), whole.display.size() + whole.command.size());
+  // The location is the start of the line, in either file, that holds the limit's byte: the
+  // file that met it first stops the split, and the other may meet it too as its buffer goes
+  // out at the stop.
   std::vector<std::string> locations;
-  for (auto [kept, full] :
-       {std::pair{&cut.display, &whole.display}, std::pair{&cut.command, &whole.command}}) {
-    if (kept->size() < full->size() && kept->size() > menu::kWriteBufferSize) {
-      const std::size_t last_end = full->rfind("\r\n", kept->size() - 2);
-      locations.push_back(kSnipBanner +
-                          fatal(101, last_end == std::string::npos ? 0 : last_end + 2));
+  for (const std::string* full : {&whole.display, &whole.command}) {
+    for (const std::size_t limit : kLimits) {
+      const std::size_t last_end = full->rfind("\r\n", limit - 2);
+      locations.push_back(kSnipBanner + fatal(101, last_end == std::string::npos ? 0 : last_end + 2));
     }
   }
   EXPECT_NE(std::find(locations.begin(), locations.end(), cut.run.out), locations.end())
       << cut.run.out;
+  EXPECT_EQ(cut.display, "old display\r\n");
+  EXPECT_EQ(cut.command, "7 0 old\r\n");
+  EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis main.mnu");
 }
 
 // --- Fatal errors past the first buffer -------------------------------------------------------
 
-TEST(FatalMidFile, BadFunctionNumberKeepsExactlyTheRecordsBeforeIt) {
+TEST(FatalMidFile, BadFunctionNumberPastSeveralBuffersLeavesNoMenu) {
   // 10 entries: inside the first buffer and the first 64 KiB of the command file; 3000: the
   // menu has been flushed several times and the location's high word is not 0.
   for (const int entries_before : {10, 3000}) {
     SCOPED_TRACE(testing::Message() << entries_before << " entries before the bad one");
     const TextMenu before = generated_menu(entries_before);
-    const Files expected = join(before);
-    ASSERT_EQ(expected.run.status, 0);
     const TextMenu bad{before.display + before.display,
                        before.command + "\r\n   abc /SEC=5\r\n" +
                            before.command.substr(before.command.find("\r\n") + 2)};
-    const Files stopped = join(bad);
+    TempDir dir;
+    write_file(dir / "main.dis", bad.display);
+    write_file(dir / "main.cmd", bad.command);
+    const RunResult stopped = run(dir.path(), kPageweld, {"main"});
     const std::size_t token = bad.command.find("abc /SEC=5");
-    EXPECT_EQ(stopped.run.out, kWeldBanner + fatal(106, token));
-    EXPECT_EQ(stopped.run.status, 106);
-    EXPECT_EQ(stopped.menu, expected.menu) << first_difference(stopped.menu, expected.menu);
+    EXPECT_EQ(stopped.out, kWeldBanner + fatal(106, token));
+    EXPECT_EQ(stopped.status, 106);
+    EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis");
   }
 }
 
-TEST(FatalMidFile, ShortLastRecordKeepsTheLinesOfEveryWholeRecord) {
+TEST(FatalMidFile, ShortLastRecordPastSeveralBuffersLeavesTheTextFilesAsTheyWere) {
   const std::string menu = join(generated_menu(3000)).menu;
   // A header alone plus 1 byte (465 bytes), and 3001 records plus 1 byte, whose text files
   // have passed their first buffer.
   for (const std::size_t records : {std::size_t{1}, menu.size() / kRecordSize}) {
     SCOPED_TRACE(testing::Message() << records << " records and 1 byte");
-    const std::string whole = menu.substr(0, records * kRecordSize);
-    const Files expected = split(whole);
-    ASSERT_EQ(expected.run.status, 0);
-    const Files stopped = split(whole + "\x07");
+    TempDir dir;
+    write_file(dir / "main.mnu", menu.substr(0, records * kRecordSize) + "\x07");
+    write_file(dir / "main.dis", "old display\r\n");
+    write_file(dir / "main.cmd", "7 0 old\r\n");
+    const Files stopped = read_back(dir, run(dir.path(), kPagesnip, {"main"}));
     EXPECT_EQ(stopped.run.out, kSnipBanner + fatal(100, records * kRecordSize));
     EXPECT_EQ(stopped.run.status, 100);
-    EXPECT_EQ(stopped.display, expected.display);
-    EXPECT_EQ(stopped.command, expected.command);
+    EXPECT_EQ(stopped.display, "old display\r\n");
+    EXPECT_EQ(stopped.command, "7 0 old\r\n");
+    EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis main.mnu");
+  }
+}
+
+// Output held in a write buffer comes before the stop: when a full device refuses it, that is
+// the failure reported, at the first record or line it did not take.
+TEST(FatalMidFile, HeldOutputThatDoesNotFitIsReportedBeforeALaterStop) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  const TextMenu m = generated_menu(10);
+  const std::string menu = join(m).menu;
+  struct HeldCase {
+    const char* program;
+    const char* full;  // the output on /dev/full
+    std::string after;  // what stops the run after the held output
+  };
+  const HeldCase cases[] = {
+      {kPageweld, "main.mnu", "   abc /SEC=5\r\n"},  // a bad function number: 106 otherwise
+      {kPagesnip, "main.dis", "\x07"},                 // a short record: 100 otherwise
+      {kPagesnip, "main.cmd", "\x07"},
+  };
+  for (const HeldCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.program << " with " << c.full << " on /dev/full");
+    TempDir dir;
+    const bool joiner = c.program == std::string(kPageweld);
+    write_file(dir / "main.dis", m.display);
+    write_file(dir / "main.cmd", joiner ? m.command + c.after : m.command);
+    write_file(dir / "main.mnu", joiner ? menu : menu + c.after);
+    fs::remove(dir / c.full);
+    fs::create_symlink("/dev/full", dir / c.full);
+    const Files f = read_back(dir, run(dir.path(), c.program, {"main"}));
+    EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(101, 0));
+    EXPECT_EQ(f.run.status, 101);
+    if (!joiner) {  // the other text file is left as it was
+      EXPECT_EQ(c.full == std::string("main.dis") ? f.command : f.display,
+                c.full == std::string("main.dis") ? m.command : m.display);
+    }
   }
 }
 
@@ -428,15 +550,16 @@ TEST(Break, SigintWhileWaitingOnAFifoEndsWith255AndPrintsNothingMore) {
     if (writer >= 0) {
       close(writer);
     }
-    // Waiting to open an input, no output file has been created; waiting in a read, they
-    // have been created, and nothing has reached them.
+    // Waiting to open an input or in a read, the outputs are left as they were, and the
+    // temporary files of a program waiting in a read have been removed.
     const Files f = read_back(dir, {});
     if (joiner) {
-      EXPECT_EQ(f.menu, c.writer_open ? "" : "old menu");
+      EXPECT_EQ(f.menu, "old menu");
     } else {
-      EXPECT_EQ(f.display, c.writer_open ? "" : "old display\r\n");
-      EXPECT_EQ(f.command, c.writer_open ? "" : "7 0 old\r\n");
+      EXPECT_EQ(f.display, "old display\r\n");
+      EXPECT_EQ(f.command, "7 0 old\r\n");
     }
+    EXPECT_EQ(directory_listing(dir.path()), ".err .out main.cmd main.dis main.mnu");
   }
 }
 
@@ -556,9 +679,13 @@ TEST(ArbitraryBytes, JoinerGivesWarningsOr106AndNeverCrashesOrHangs) {
     }
     const std::string middle = out.substr(kWeldBanner.size(), last_line - kWeldBanner.size());
     EXPECT_TRUE(middle.empty() || middle.rfind("WARNING : ", 0) == 0) << middle.substr(0, 200);
-    const std::string menu = read_file(dir / "main.mnu");
-    EXPECT_EQ(menu.size() % kRecordSize, 0u);
-    EXPECT_EQ(menu.empty(), command.empty() || command[0] == '\x1A');
+    // A failed join leaves no menu file.
+    ASSERT_EQ(fs::exists(dir / "main.mnu"), status == 0);
+    if (status == 0) {
+      const std::string menu = read_file(dir / "main.mnu");
+      EXPECT_EQ(menu.size() % kRecordSize, 0u);
+      EXPECT_EQ(menu.empty(), command.empty() || command[0] == '\x1A');
+    }
   }
 }
 
@@ -584,6 +711,8 @@ TEST(ArbitraryBytes, SplitterGivesTextFilesOr100AndNeverCrashesOrHangs) {
     } else {
       EXPECT_EQ(status, 100);
       EXPECT_EQ(program.out(), kSnipBanner + fatal(100, records * kRecordSize));
+      EXPECT_EQ(directory_listing(dir.path()), ".err .out main.mnu");
+      continue;  // a failed split leaves no text file
     }
     // One display line per entry record: a line end for each, and a text of at most 135.
     const std::string display = read_file(dir / "main.dis");

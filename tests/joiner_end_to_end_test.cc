@@ -28,6 +28,7 @@ const std::string kUsage =
 struct Joined {
   RunResult run;
   std::string menu;
+  bool menu_exists = false;
 };
 Joined join(std::string_view display, std::string_view command) {
   TempDir dir;
@@ -36,6 +37,7 @@ Joined join(std::string_view display, std::string_view command) {
   Joined joined{menu_test::run(dir.path(), kPageweld, {"main"}), {}};
   if (fs::exists(dir / "main.mnu")) {
     joined.menu = read_file(dir / "main.mnu");
+    joined.menu_exists = true;
   }
   return joined;
 }
@@ -197,9 +199,7 @@ TEST(Pageweld, FunctionNumberThatIsNotANumberIsFatal106AtItsOffset) {
   char location[16];
   std::snprintf(location, sizeof location, "0000:%04zX", command.find("abc"));
   EXPECT_EQ(j.run.out, kWeldBanner + "Runtime error 106 at " + location + ".\n");
-  // The header and the two entries before the bad one are in the menu file, nothing more.
-  EXPECT_EQ(j.menu.size(), 3 * menu::kRecordSize);
-  EXPECT_EQ(record_at(j.menu, 2).function, 2);
+  EXPECT_FALSE(j.menu_exists) << "a failed join leaves no menu file";
 }
 
 TEST(Pageweld, FullDeviceIsFatal101) {
@@ -257,22 +257,37 @@ TEST(Pageweld, ReportsTheFirstFileThatDoesNotOpenAndTouchesNoOther) {
 }
 
 TEST(Pageweld, FormsThePathsFromTheLastComponentOfTheArgument) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"MAIN", "MAIN"},
-      {"MAIN.MNU", "MAIN"},
-      {"menu.old.mnu", "menu"},
-      {"my.dir/main.cmd", "my.dir/main"},
-      {"./my.dir/main", "my.dir/main"},
+  // The extension is what follows the last "." of the last component. The menu named by the
+  // part before the first "." is there too, and must be left alone.
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"MAIN", "MAIN", "MAIN"},
+      {"MAIN.MNU", "MAIN", "MAIN"},
+      {"menu.old.mnu", "menu.old", "menu"},
+      {"my.dir/main.cmd", "my.dir/main", "my.dir/main"},
+      {"./my.dir/main", "my.dir/main", "my.dir/main"},
+      {"my.dir/main.v2.cmd", "my.dir/main.v2", "my.dir/main"},
+      {"v1.2", "v1", "v1"},
+      {"my.dir/.b", "my.dir/", "my.dir/"},
+      {"C:\\MY.DIR\\MAIN", "C:\\MY.DIR\\MAIN", "C:\\MY"},
   };
-  for (const auto& [argument, base] : cases) {
+  for (const auto& [argument, base, other] : cases) {
     SCOPED_TRACE(argument);
     TempDir dir;
     fs::create_directory(dir / "my.dir");
     write_file(dir / (base + ".dis"), "a\r\n");
     write_file(dir / (base + ".cmd"), "7 0 \r\n1 /SEC=1\r\n");
+    if (other != base) {
+      write_file(dir / (other + ".dis"), "b\r\nc\r\n");
+      write_file(dir / (other + ".cmd"), "7 0 \r\n1\r\n2\r\n");
+      write_file(dir / (other + ".mnu"), "other menu");
+    }
     const RunResult r = run(dir.path(), kPageweld, {argument});
     EXPECT_EQ(r.out, kWeldBanner + kDone);
+    ASSERT_TRUE(fs::exists(dir / (base + ".mnu")));
     EXPECT_EQ(fs::file_size(dir / (base + ".mnu")), 2 * menu::kRecordSize);
+    if (other != base) {
+      EXPECT_EQ(read_file(dir / (other + ".mnu")), "other menu");
+    }
   }
 }
 

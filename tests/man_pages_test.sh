@@ -68,14 +68,15 @@ expect_in "$docs/pageweld.1" "$(transcript status pageweld nothere)"
 printf '7 0 \r\n5 /SEC=abc /XYZ=1 /HOT=a\r\nabc /SEC=5\r\n' > bad.cmd
 printf 'one\r\ntwo\r\n' > bad.dis
 expect_in "$docs/pageweld.1" "$(transcript status pageweld bad)"
-[ "$(stat -c %s bad.mnu)" = 928 ] || fail "bad.mnu should hold the header and one entry record"
+[ ! -e bad.mnu ] || fail "the failed join should leave no bad.mnu"
 
 expect_in "$docs/pagesnip.1" "$(transcript no pagesnip main)"
 expect_in "$docs/pagesnip.1" "$(transcript status pagesnip nothere)"
 head -c 465 main.mnu > cut.mnu
+printf 'edited\r\n' > cut.dis
 expect_in "$docs/pagesnip.1" "$(transcript status pagesnip cut)"
-[ "$(head -c 4 cut.cmd)" = "14 1" ] && [ ! -s cut.dis ] ||
-  fail "cut.cmd should hold the header line and cut.dis nothing"
+[ "$(cat cut.dis)" = $'edited\r' ] && [ ! -e cut.cmd ] ||
+  fail "the failed split should leave cut.dis as it was and create no cut.cmd"
 
 # The road of one line in the format page: joined and split, it comes back as the page says.
 printf '\033[1;33m  1 \033[0;37m Read messages\r\n' > road.dis

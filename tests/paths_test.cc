@@ -1,4 +1,4 @@
-// Base names: the extension of the last path component is dropped, nothing else.
+// Base names: what follows the last "." of the last path component is dropped, nothing else.
 #include "formats/paths.h"
 
 #include "gtest/gtest.h"
@@ -11,7 +11,11 @@ TEST(BaseName, DropsTheExtensionOfTheLastComponentOnly) {
       {"MAIN", "MAIN"},
       {"MAIN.MNU", "MAIN"},
       {"MAIN.CMD", "MAIN"},
-      {"menu.old.mnu", "menu"},
+      {"menu.old.mnu", "menu.old"},
+      {"menus/main.v2.cmd", "menus/main.v2"},
+      {"v1.2", "v1"},
+      {"a/.b", "a/"},
+      {"a.b\\c.d.e", "a.b\\c.d"},
       {"C:\\MENUS\\MAIN.MNU", "C:\\MENUS\\MAIN"},
       {"C:\\MY.DIR\\MAIN", "C:\\MY.DIR\\MAIN"},
       {".\\MAIN", ".\\MAIN"},

@@ -74,19 +74,19 @@ TEST(Pagesnip, SmallMenus) {
   }
 }
 
-TEST(Pagesnip, ShortLastRecordIsFatal100AfterTheWholeRecords) {
-  const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
-      {record() + "x", "0000:01D0", "", "7 0 \r\n"},
-      {record() + record() + record() + std::string(463, 'y'), "0000:0570", "\r\n\r\n",
-       "7 0 \r\n0 /FGC=7\r\n0 /FGC=7\r\n"},
+TEST(Pagesnip, ShortLastRecordIsFatal100AfterTheWholeRecordsAndLeavesNoTextFile) {
+  const std::pair<std::string, std::string> cases[] = {
+      {record() + "x", "0000:01D0"},
+      {record() + record() + record() + std::string(463, 'y'), "0000:0570"},
   };
-  for (const auto& [menu, location, display, command] : cases) {
+  for (const auto& [menu, location] : cases) {
     SCOPED_TRACE(testing::Message() << menu.size() << " bytes");
-    const Split s = split(menu);
-    EXPECT_EQ(s.run.out, kSnipBanner + "Runtime error 100 at " + location + ".\n");
-    EXPECT_EQ(s.run.status, 100);
-    EXPECT_EQ(s.display, display);
-    EXPECT_EQ(s.command, command);
+    TempDir dir;
+    write_file(dir / "main.mnu", menu);
+    const RunResult r = run(dir.path(), kPagesnip, {"main"});
+    EXPECT_EQ(r.out, kSnipBanner + "Runtime error 100 at " + location + ".\n");
+    EXPECT_EQ(r.status, 100);
+    EXPECT_EQ(directory_listing(dir.path()), "main.mnu");
   }
 }
 
@@ -121,13 +121,16 @@ TEST(Pagesnip, OpenFailuresNameThePathAndTruncateNothing) {
   }
 }
 
-TEST(Pagesnip, TextFileThatCannotBeCreatedIsAnOpenError) {
+TEST(Pagesnip, TextFileThatCannotBeCreatedIsAnOpenErrorAndTheOtherIsLeftAlone) {
   TempDir dir;
   write_file(dir / "main.mnu", record());
+  write_file(dir / "main.dis", "keep\r\n");
   fs::create_directory(dir / "main.cmd");
   const RunResult r = run(dir.path(), kPagesnip, {"main"});
   EXPECT_EQ(r.out, kSnipBanner + "Error occured opening : main.cmd\n");
   EXPECT_EQ(r.status, EISDIR);
+  EXPECT_EQ(read_file(dir / "main.dis"), "keep\r\n");
+  EXPECT_EQ(directory_listing(dir.path()), "main.cmd/ main.dis main.mnu");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,21 @@
 #include "tests/temp_files.h"
 
 namespace menu_test {
+
+// The names in a directory, sorted, separated by blanks; a directory's name ends in "/".
+inline std::string directory_listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string() +
+                    (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) {
+    listing += (listing.empty() ? "" : " ") + name;
+  }
+  return listing;
+}
 
 struct RunResult {
   int status = -1;  // the exit status, or 128 + the signal that ended the program

@@ -56,7 +56,7 @@ compare() {
   for i in "${!windows_args[@]}"; do windows_args[i]=${windows_args[i]//@DIR@/$wdir}; done
   local as_user=()
   if [ -n "$nobody" ] && [ "$(id -u)" = 0 ]; then
-    chmod -R a+rwX "$l"
+    chown -R nobody:nogroup "$l"
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi
   local linux_program=$linux_pageweld
