@@ -38,6 +38,10 @@ std::FILE* open_input(const std::string& path, int& error);
 // nullptr with `error` set on failure: the error opening `path` itself would give.
 std::FILE* open_output(const std::string& path, int& error);
 
+// Writes up to n bytes to an output stream without a buffer of its own: the count stored, and
+// in `error` the error number of a write that stored less (0 when the system named none).
+std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& error);
+
 // Makes what has been written to an output stream durable (fsync); 0, or the error number.
 // A device or a pipe, which cannot be synced, counts as synced.
 int sync_output(std::FILE* file);

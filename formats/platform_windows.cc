@@ -7,6 +7,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -66,6 +67,9 @@ int errno_of(DWORD system_error) {
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
       return EINVAL;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
     case ERROR_NOT_SAME_DEVICE:
       return EXDEV;
     case ERROR_FILENAME_EXCED_RANGE:
@@ -290,6 +294,34 @@ std::FILE* open_output(const std::string& path, int& error) {
   return file != nullptr ? file : open_in_place(target, error);
 }
 
+std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& error) {
+  // Straight to the file's handle: the stream has no buffer, and the runtime's own writes
+  // lose both the count stored and the reason when a write stops part way (a full disk).
+  error = 0;
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  if (handle == -1 || handle == -2) {
+    error = EBADF;
+    return 0;
+  }
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < n) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n - done, 1u << 30));
+    DWORD written = 0;
+    const BOOL ok = WriteFile(reinterpret_cast<HANDLE>(handle), bytes + done, chunk, &written,
+                              nullptr);
+    done += written;
+    if (!ok) {
+      error = errno_of(GetLastError());  // both full-disk codes are ENOSPC
+      break;
+    }
+    if (written == 0) {
+      break;  // stored nothing and named no reason
+    }
+  }
+  return done;
+}
+
 int sync_output(std::FILE* file) {
   const intptr_t handle = _get_osfhandle(_fileno(file));
   if (handle == -1 || handle == -2) {
@@ -331,12 +363,7 @@ void discard_outputs() {
 }
 
 bool is_lack_of_room(int system_error) {
-  if (system_error == 0 || system_error == ENOSPC || system_error == EFBIG) {
-    return true;
-  }
-  // The runtime has no errno for ERROR_HANDLE_DISK_FULL and says EINVAL.
-  const DWORD why = GetLastError();
-  return system_error == EINVAL && (why == ERROR_HANDLE_DISK_FULL || why == ERROR_DISK_FULL);
+  return system_error == 0 || system_error == ENOSPC || system_error == EFBIG;
 }
 
 }  // namespace menu::platform

@@ -19,8 +19,15 @@ wine_run=("$(command -v bash)" "$here/wine_run.sh")
 
 work=$(mktemp -d)
 chmod 755 "$work"  # the Linux side of a case may run as nobody
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-failures=0 cases=0
+mounts=()
+cleanup() {
+  local m
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+  chmod -R u+w "$work"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0 cases=0 skipped=0
 fail() { echo "FAIL: $case_name: $*"; failures=$((failures + 1)); }
 
 # C:\-style form of an absolute Linux path, as Wine's drive Z: shows it.
@@ -31,7 +38,7 @@ windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 # case directory (as each system writes it). $from/$to: what the Linux output says where the
 # Windows output says something else (a path written with "\"). $nobody=1: the Linux program
 # runs as user nobody when run by root (a read-only file stops nobody, and any Windows user).
-from='' to='' nobody=''
+from='' to='' nobody='' small_device=''
 compare() {
   case_name=$1 program=$2 setup=$3
   shift 3
@@ -50,6 +57,16 @@ compare() {
   local wdir
   wdir=$(windows_path "$w")
   mkdir -p "$l" "$w"
+  if [ -n "$small_device" ]; then
+    if ! mount -t tmpfs -o size=64k tmpfs "$l" 2>/dev/null; then
+      echo "SKIP: $case_name: no tmpfs could be mounted (needs root)"
+      skipped=$((skipped + 1)) cases=$((cases - 1))
+      small_device=''
+      return
+    fi
+    mounts+=("$l")
+    mount -t tmpfs -o size=64k tmpfs "$w" && mounts+=("$w")
+  fi
   (cd "$l" && "$setup") && (cd "$w" && "$setup") || { fail "setup $setup failed"; return; }
   local i
   for i in "${!linux_args[@]}"; do linux_args[i]=${linux_args[i]//@DIR@/$l}; done
@@ -77,7 +94,50 @@ compare() {
     fail "standard output differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux" | head -20)"$'\n'"$(od -c "$work/$case_name.windows" | head -20)"
   local files
   files=$(diff -r "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
-  from='' to='' nobody=''
+  from='' to='' nobody='' small_device=''
+}
+
+# break_case NAME PROGRAM INPUT OUTPUT: the program blocked reading INPUT, a FIFO, over an
+# existing OUTPUT, then a keyboard break (SIGINT, which Wine hands to the console control
+# handler as Ctrl-C): status 255, nothing printed after the banner, OUTPUT as it was and no
+# temporary file left, alike on both systems.
+break_case() {
+  case_name=$1
+  local program=$2 input=$3 output=$4
+  cases=$((cases + 1))
+  local side dir status
+  for side in linux windows; do
+    dir=$work/$side/$case_name
+    mkdir -p "$dir"
+    (cd "$dir" && examples_main && printf 'old\r\n' >"$output" && rm -f "$input" && mkfifo "$input")
+    # A writer holds the FIFO open, so that the program's read blocks and its open does not.
+    sleep 60 <>"$dir/$input" &
+    local holder=$!
+    local command=("$linux_pageweld")
+    [ "$program" = pagesnip ] && command=("$linux_pagesnip")
+    [ "$side" = windows ] && command=("${wine_run[@]}" "$windows/$program.exe")
+    (cd "$dir" && exec "${command[@]}" main) >"$work/$case_name.$side" 2>/dev/null </dev/null &
+    local pid=$!
+    # Blocked once its temporary output exists.
+    local tries=0
+    while [ -z "$(find "$dir" -name ".$output.*" -print -quit)" ] && [ $tries -lt 300 ]; do
+      sleep 0.1
+      tries=$((tries + 1))
+    done
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+    rm -f "$dir/$input"
+    [ "$status" = 255 ] || fail "exit status $status on $side, not 255"
+    [ "$(cat "$dir/$output")" = $'old\r' ] || fail "$output changed on $side"
+    local left
+    left=$(find "$dir" -name ".*" -type f)
+    [ -z "$left" ] || fail "temporary files left on $side: $left"
+  done
+  cmp -s "$work/$case_name.linux" <(sed 's/\r$//' "$work/$case_name.windows") ||
+    fail "standard output differs: $(cat -A "$work/$case_name.linux") against $(cat -A "$work/$case_name.windows")"
 }
 
 # --- Set-ups: each makes the files of one case in the current directory ----------------------
@@ -114,6 +174,15 @@ ctrl_z() {
   printf '7 1 Z\r\n5 /SEC=1\r\n6 /SEC=2\x1a\r\n9 /SEC=3\r\n' >z.cmd
   printf 'one\r\ntwo\x1athree\r\n' >z.dis
 }
+# 200 entries: a menu of 93,264 bytes, more than the 64 KiB device holds.
+large_menu() {
+  local i
+  {
+    printf '7 1 Large\r\n'
+    for ((i = 1; i <= 200; i++)); do printf '%d /SEC=%d\r\n' $((i % 50)) "$i"; done
+  } >large.cmd
+  for ((i = 1; i <= 200; i++)); do printf 'line %d\r\n' "$i"; done >large.dis
+}
 bare_lf() {
   printf '7 1 LF\r\n5 /SEC=1\n6 /SEC=2\r\n' >lf.cmd
   printf 'one\ntwo\r\n' >lf.dis
@@ -148,6 +217,9 @@ compare non_ascii_base_name pageweld non_ascii_base menü-меню -- menü-ме
 compare non_ascii_base_name_missing pagesnip non_ascii_missing menü.mnu -- menü.mnu
 compare ctrl_z pageweld ctrl_z z -- z
 compare bare_lf pageweld bare_lf lf -- lf
+small_device=1 compare disk_full_101 pageweld large_menu large -- large
+break_case break_joiner pageweld main.cmd main.mnu
+break_case break_splitter pagesnip main.mnu main.dis
 compare no_argument pageweld empty_dir -- 
 compare two_arguments pagesnip empty_dir a b -- a b
 compare help_long pageweld empty_dir --help -- --help
@@ -156,5 +228,5 @@ compare help_slash pageweld empty_dir '/?' -- '/?'
 compare version pagesnip empty_dir --version -- --version
 compare three_arguments pageweld empty_dir a b c -- a b c
 
-echo "$((cases - failures)) passed, $failures failed"
+echo "$((cases - failures)) passed, $failures failed, $skipped skipped"
 [ "$failures" = 0 ]
