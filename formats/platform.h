@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace menu::platform {
 
@@ -21,9 +20,10 @@ namespace menu::platform {
 // status 255, printing nothing.
 void start_up();
 
-// The program's arguments after its name, in UTF-8: on Windows read from the wide command
-// line, so that a name holds every character the system allows whatever the code page.
-std::vector<std::string> arguments(int argc, char** argv);
+// Makes main's arguments UTF-8: on Windows they are read again from the wide command line, so
+// that a name holds every character the system allows whatever the code page; elsewhere they
+// stay as they are.
+void utf8_arguments(int& argc, char**& argv);
 
 // Opens an existing file for reading; nullptr with `error` set on failure. A directory is a
 // failure (EISDIR).

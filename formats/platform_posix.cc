@@ -193,9 +193,7 @@ void start_up() {
   sigaction(SIGINT, &on_interrupt, nullptr);
 }
 
-std::vector<std::string> arguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
+void utf8_arguments(int&, char**&) {}
 
 std::FILE* open_input(const std::string& path, int& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

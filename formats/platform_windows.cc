@@ -223,23 +223,26 @@ void start_up() {
   SetConsoleCtrlHandler(on_break, TRUE);
 }
 
-std::vector<std::string> arguments(int argc, char** argv) {
+void utf8_arguments(int& argc, char**& argv) {
   // The narrow argv holds the code page's idea of the characters; the wide command line holds
-  // them all.
+  // them all. Kept for the program's life, as argv is.
+  static std::vector<std::string> text;
+  static std::vector<char*> pointers;
   int count = 0;
   wchar_t** wide_argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> out;
   if (wide_argv == nullptr) {
-    for (int i = 1; i < argc; ++i) {
-      out.emplace_back(argv[i]);
-    }
-    return out;
+    return;
   }
-  for (int i = 1; i < count; ++i) {
-    out.push_back(utf8(wide_argv[i]));
+  for (int i = 0; i < count; ++i) {
+    text.push_back(utf8(wide_argv[i]));
   }
   LocalFree(wide_argv);
-  return out;
+  for (std::string& argument : text) {
+    pointers.push_back(argument.data());
+  }
+  pointers.push_back(nullptr);
+  argc = count;
+  argv = pointers.data();
 }
 
 std::FILE* open_input(const std::string& path, int& error) {

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "formats/console.h"
+
 namespace menu {
 namespace {
 
@@ -24,6 +26,35 @@ std::size_t TextReader::before_ctrl_z(std::basic_string_view<std::uint8_t> chunk
   return std::min<std::size_t>(ctrl_z_free_until_ - at, chunk.size());
 }
 
+void TextReader::check_for_bare_lf(std::size_t n) {
+  const std::uint64_t at = bytes_.offset();
+  if (!bare_lf_found_) {
+    // The bytes from lf_check_at_ to the end of the buffer, which holds the n to be read.
+    const auto chunk = bytes_.available();
+    const std::uint8_t* const from = chunk.data() + (lf_check_at_ - at);
+    const std::uint8_t* const end = chunk.data() + chunk.size();
+    const std::uint8_t* p = from;
+    while (const void* lf = std::memchr(p, kLF, static_cast<std::size_t>(end - p))) {
+      p = static_cast<const std::uint8_t*>(lf);
+      if (p == from ? !cr_before_check_ : p[-1] != kCR) {
+        bare_lf_found_ = true;
+        break;
+      }
+      ++p;
+    }
+    if (bare_lf_found_) {
+      lf_check_at_ = at + static_cast<std::uint64_t>(p - chunk.data());
+    } else {
+      lf_check_at_ = at + chunk.size();
+      cr_before_check_ = end[-1] == kCR;
+    }
+  }
+  if (bare_lf_found_ && at + n > lf_check_at_) {
+    say("WARNING : ", path_, " has a bare LF. Only CR ends a line.");
+    lf_check_at_ = kNever;
+  }
+}
+
 std::size_t TextReader::read_line(char* out, std::size_t capacity) {
   std::size_t kept = 0;
   for (;;) {
@@ -37,16 +68,16 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     std::memcpy(out + kept, chunk.data(), take);
     kept += take;
     if (n == chunk.size()) {
-      bytes_.skip(n);
+      consume(n);
       continue;
     }
     if (chunk[n] == kCtrlZ) {
-      bytes_.skip(n);  // the Ctrl-Z stays: it ends the file
+      consume(n);  // the Ctrl-Z stays: it ends the file
       return kept;
     }
-    bytes_.skip(n + 1);
+    consume(n + 1);
     if (bytes_.peek() == kLF) {
-      bytes_.skip(1);
+      consume(1);
     }
     return kept;
   }

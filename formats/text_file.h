@@ -1,12 +1,16 @@
 // The text-file rules of the display and command files: a CR ends a read line and one LF
-// right after it is skipped, a bare LF is an ordinary character, a Ctrl-Z ends the file
-// wherever it stands, and written lines end in CR LF with nothing after the last one.
+// right after it is skipped, a bare LF is an ordinary character (and warned of once per file),
+// a Ctrl-Z ends the file wherever it stands, and written lines end in CR LF with nothing after
+// the last one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/bounded_string.h"
 #include "formats/byte_io.h"
@@ -19,7 +23,8 @@ inline constexpr char kCtrlZ = '\x1A';
 
 class TextReader {
  public:
-  explicit TextReader(std::FILE* file) : bytes_(file) {}
+  // `path` names the file in its warning.
+  TextReader(std::FILE* file, std::string path) : bytes_(file), path_(std::move(path)) {}
 
   // True at the physical end of the file or when the next byte is a Ctrl-Z.
   bool at_end() { return peek() < 0; }
@@ -37,7 +42,7 @@ class TextReader {
   int get() {
     const int c = peek();
     if (c >= 0) {
-      bytes_.skip(1);
+      consume(1);
     }
     return c;
   }
@@ -50,25 +55,35 @@ class TextReader {
   // The same into a caller's buffer; returns the number of characters kept.
   std::size_t read_line(char* out, std::size_t capacity);
 
-  // The buffered bytes from the read position up to the first Ctrl-Z, after a refill when
-  // none are buffered; empty at the end of the file. They stay valid until the next read.
-  std::string_view buffered() {
-    const auto chunk = bytes_.available();
-    return {reinterpret_cast<const char*>(chunk.data()), before_ctrl_z(chunk)};
-  }
-  // Moves past n of the buffered bytes.
-  void skip(std::size_t n) { bytes_.skip(n); }
-
   std::uint64_t offset() const { return bytes_.offset(); }
   void close() { bytes_.close(); }
 
  private:
+  static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+  // Every byte read moves past here: the first bare LF among the next n buffered bytes prints
+  // "WARNING : <path> has a bare LF. Only CR ends a line.", once per file.
+  void consume(std::size_t n) {
+    if (bytes_.offset() + n > lf_check_at_) {
+      check_for_bare_lf(n);
+    }
+    bytes_.skip(n);
+  }
+  void check_for_bare_lf(std::size_t n);
+
   // How many bytes of `chunk`, the buffered bytes at the read position, come before the first
   // Ctrl-Z. Each buffer load is searched once, not each line.
   std::size_t before_ctrl_z(std::basic_string_view<std::uint8_t> chunk);
 
   ByteReader bytes_;
+  std::string path_;
   std::uint64_t ctrl_z_free_until_ = 0;  // no Ctrl-Z stands before this file offset
+  // Each buffer load is searched for a bare LF once. Until one is found, no bare LF stands
+  // before lf_check_at_, and the byte before it is a CR when cr_before_check_ is set; once one
+  // is found, lf_check_at_ is its offset, and kNever after its warning.
+  std::uint64_t lf_check_at_ = 0;
+  bool cr_before_check_ = false;
+  bool bare_lf_found_ = false;
 };
 
 class TextWriter {

@@ -173,8 +173,8 @@ inline Joined join_in_memory(std::string_view display_bytes, std::string_view co
   std::FILE* command_file = open_input(command_bytes);
   std::FILE* menu_file = open_output(result.menu, limit);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
-    const Reused<menu::TextReader, 0> display(display_file);
-    const Reused<menu::TextReader, 1> command(command_file);
+    const Reused<menu::TextReader, 0> display(display_file, "main.dis");
+    const Reused<menu::TextReader, 1> command(command_file, "main.cmd");
     const Reused<menu::MenuWriter, 0> menu(menu_file);
     menu::join(*display, *command, *menu);
     display->close();

@@ -14,7 +14,10 @@
 //   after the CR and one LF right after it, or on the Ctrl-Z, or at the end;
 // - so every byte is in a line, a skipped line end or the skipped rest of a long line, or
 //   lies after the first Ctrl-Z, which is where the reader ends; every line moves it on;
-// - the end-of-line test is true exactly at a CR, a Ctrl-Z or the end of the file.
+// - the end-of-line test is true exactly at a CR, a Ctrl-Z or the end of the file;
+// - the bare LF warning is printed once the reader has passed an LF that does not follow a CR,
+//   and not before: after each line, it has been printed exactly when such an LF lies before
+//   the reader's position.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,8 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t ctrl_z = file.find('\x1A');
   const std::size_t end = ctrl_z == std::string::npos ? file.size() : ctrl_z;
 
+  // Where the first bare LF stands, or npos.
+  std::size_t bare_lf = file.find('\n');
+  while (bare_lf != std::string::npos && bare_lf > 0 && file[bare_lf - 1] == '\r') {
+    bare_lf = file.find('\n', bare_lf + 1);
+  }
+  const std::string warning = "WARNING : t has a bare LF. Only CR ends a line.\n";
+  std::string printed;
+
+  menu_fuzz::take_console();
   std::FILE* stream = menu_fuzz::open_input(file);
-  const menu_fuzz::Reused<menu::TextReader, 0> reader(stream);
+  const menu_fuzz::Reused<menu::TextReader, 0> reader(stream, "t");
   auto line = std::make_unique<char[]>(capacity);
   std::size_t pos = 0;  // where the rules say the reader stands
   while (!reader->at_end()) {
@@ -64,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++pos;
       }
     }
+    printed += menu_fuzz::take_console();
+    FUZZ_CHECK(printed == (bare_lf < pos ? warning : ""));
   }
   FUZZ_CHECK(pos == end);
   FUZZ_CHECK(reader->offset() == end);

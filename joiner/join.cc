@@ -61,43 +61,6 @@ std::optional<std::uint8_t> read_function(TextReader& command) {
   return low8(*value);
 }
 
-// The usual entry line read straight from the command file's buffer: a function number at
-// the read position, then the rest of the line, all of it buffered and the line no longer than
-// a command line. The record gets the function and the options, and the line end is passed.
-// False, with nothing read, for any other entry: read_function and read_line then take it.
-bool read_buffered_entry(TextReader& command, MenuRecord& record) {
-  const std::string_view chunk = command.buffered();
-  std::size_t token_end = 0;
-  while (token_end < chunk.size() && static_cast<unsigned char>(chunk[token_end]) > ' ') {
-    ++token_end;
-  }
-  if (token_end == 0 || token_end == chunk.size() || token_end > kFunctionTokenLength) {
-    return false;
-  }
-  const auto function = parse_number(chunk.substr(0, token_end));
-  if (!function) {
-    return false;  // the general path reads it and stops with the fatal error
-  }
-  std::size_t line_end = token_end;
-  if (chunk[token_end] != kCR) {
-    const void* cr = std::memchr(chunk.data() + token_end, kCR, chunk.size() - token_end);
-    if (cr == nullptr) {
-      return false;
-    }
-    line_end = static_cast<std::size_t>(static_cast<const char*>(cr) - chunk.data());
-    if (line_end - token_end > kCommandLineCapacity) {
-      return false;
-    }
-  }
-  record.function = low8(*function);
-  read_entry_line(chunk.substr(token_end, line_end - token_end), record);  // before the buffer moves
-  command.skip(line_end + 1);
-  if (command.peek() == kLF) {
-    command.skip(1);
-  }
-  return true;
-}
-
 // `to` becomes a copy of `from`. Copied whole, a record this size becomes one string-move
 // instruction whose start-up costs more than the copy; in two halves it is plain vector moves.
 void copy_record(MenuRecord& to, const MenuRecord& from) {
@@ -131,15 +94,13 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
     if (command.at_end()) {
       continue;
     }
-    if (!read_buffered_entry(command, record)) {
-      const auto function = read_function(command);
-      if (!function) {
-        continue;
-      }
-      record.function = *function;
-      const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
-      read_entry_line({options, length}, record);
+    const auto function = read_function(command);
+    if (!function) {
+      continue;
     }
+    record.function = *function;
+    const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
+    read_entry_line({options, length}, record);
     menu.append(record);
   } while (!(display.at_end() && command.at_end()));
 }

@@ -1,7 +1,7 @@
 // PAGEWELD: joins a display file and a command file into a menu file.
 #include <string>
-#include <vector>
 
+#include "formats/command_line.h"
 #include "formats/console.h"
 #include "formats/paths.h"
 #include "formats/platform.h"
@@ -36,13 +36,22 @@ void print_usage() {
 
 int main(int argc, char** argv) {
   menu::start_up();
-  const std::vector<std::string> arguments = menu::platform::arguments(argc, argv);
-  if (arguments.size() != 1) {
-    print_usage();
-    return 0;
+  menu::platform::utf8_arguments(argc, argv);
+  switch (menu::classify_command_line(argc, argv)) {
+    case menu::Request::kConvert:
+      break;
+    case menu::Request::kHelp:
+      print_usage();
+      return 0;
+    case menu::Request::kVersion:
+      menu::say(kBanner);
+      return 0;
+    case menu::Request::kUsageError:
+      print_usage();
+      return menu::kUsageErrorStatus;
   }
   menu::say(kBanner);
-  const std::string base = menu::base_name(arguments[0]);
+  const std::string base = menu::base_name(argv[1]);
   const std::string display_path = base + ".dis";
   const std::string command_path = base + ".cmd";
   const std::string menu_path = base + ".mnu";
@@ -55,8 +64,8 @@ int main(int argc, char** argv) {
 
   // The stream buffers (64 KiB to read, 256 KiB to write) are static, so that nothing large
   // sits on the stack.
-  static menu::TextReader display(display_file);
-  static menu::TextReader command(command_file);
+  static menu::TextReader display(display_file, display_path);
+  static menu::TextReader command(command_file, command_path);
   static menu::MenuWriter menu(menu_file);
   menu::join(display, command, menu);
   display.close();

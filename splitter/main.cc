@@ -1,7 +1,7 @@
 // PAGESNIP: splits a menu file into a display file and a command file.
 #include <string>
-#include <vector>
 
+#include "formats/command_line.h"
 #include "formats/console.h"
 #include "formats/paths.h"
 #include "formats/platform.h"
@@ -28,13 +28,22 @@ void print_usage() {
 
 int main(int argc, char** argv) {
   menu::start_up();
-  const std::vector<std::string> arguments = menu::platform::arguments(argc, argv);
-  if (arguments.size() != 1) {
-    print_usage();
-    return 0;
+  menu::platform::utf8_arguments(argc, argv);
+  switch (menu::classify_command_line(argc, argv)) {
+    case menu::Request::kConvert:
+      break;
+    case menu::Request::kHelp:
+      print_usage();
+      return 0;
+    case menu::Request::kVersion:
+      menu::say(kBanner);
+      return 0;
+    case menu::Request::kUsageError:
+      print_usage();
+      return menu::kUsageErrorStatus;
   }
   menu::say(kBanner);
-  const std::string base = menu::base_name(arguments[0]);
+  const std::string base = menu::base_name(argv[1]);
   const std::string menu_path = base + ".mnu";
   const std::string display_path = base + ".dis";
   const std::string command_path = base + ".cmd";

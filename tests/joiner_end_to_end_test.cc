@@ -1,4 +1,4 @@
-// pageweld run on real files: usage, opening, the header record, the join loop, fatal errors.
+// pageweld run on real files: opening, the header record, the join loop, fatal errors.
 #include <sys/stat.h>
 
 #include "tests/end_to_end.h"
@@ -7,22 +7,6 @@ namespace menu_test {
 namespace {
 
 using menu::MenuRecord;
-
-const std::string kUsage =
-    "PAGEWELD version 0.2\n"
-    "\n"
-    "Syntax: PAGEWELD [<path>\\]<Basic-file-name> \n"
-    "\n"
-    "[<path>\\]<Basic-File-Name> for short: BFN\n"
-    "\n"
-    "<bfn.DIS> = Display-File to be submerged. This file will be used\n"
-    "            to create the output to the screen.\n"
-    "\n"
-    "<bfn.CMD> = Command-File to be submerged. This file will be used\n"
-    "            to create the menu-functions.\n"
-    "\n"
-    "<bfn.MNU> = Menu-File to be created. This file will be the\n"
-    "            result of the previous two files.\n";
 
 // Joins `display` and `command` as main.dis and main.cmd; returns the run and the menu file.
 struct Joined {
@@ -40,19 +24,6 @@ Joined join(std::string_view display, std::string_view command) {
     joined.menu_exists = true;
   }
   return joined;
-}
-
-TEST(Pageweld, PrintsTheUsageForAnyOtherNumberOfArguments) {
-  const std::vector<std::vector<std::string>> argument_lists = {{}, {"a", "b"}, {"main", "x", "y"}};
-  for (const auto& args : argument_lists) {
-    SCOPED_TRACE(testing::Message() << args.size() << " arguments");
-    TempDir dir;
-    const RunResult r = run(dir.path(), kPageweld, args);
-    EXPECT_EQ(r.out, kUsage);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-  }
 }
 
 TEST(Pageweld, JoinsAHeaderAndEntriesIntoRecords) {

@@ -101,6 +101,16 @@ class MenuGenerator {
   std::mt19937 rng_;
 };
 
+// True when an LF stands anywhere but right after a CR.
+bool has_bare_lf(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string masked_colours(std::string menu) {
   for (std::size_t at = menu::kRecordSize; at + menu::kRecordSize <= menu.size(); at += menu::kRecordSize) {
     menu[at + menu::offset::FGC] &= 0x0F;
@@ -123,8 +133,19 @@ TEST(RoundTrip, EveryJoinedMenuSplitsAndJoinsBackToTheSameBytes) {
     ASSERT_EQ(run(dir.path(), kPagesnip, {"a/m"}).status, 0);
     fs::copy_file(dir / "a/m.dis", dir / "b/m.dis");
     fs::copy_file(dir / "a/m.cmd", dir / "b/m.cmd");
+    // The canonical form reads without a warning, but for the bare LF warning of a file whose
+    // texts hold an LF: the split writes every byte of a text as it is.
     const RunResult rejoin = run(dir.path(), kPageweld, {"b/m"});
-    EXPECT_EQ(rejoin.out, kWeldBanner + kDone);  // the canonical form reads without a warning
+    std::string rest = rejoin.out;
+    for (const char* file : {"b/m.dis", "b/m.cmd"}) {
+      const std::string warning = "WARNING : " + std::string(file) + " has a bare LF. Only CR ends a line.\n";
+      const std::size_t at = rest.find(warning);
+      EXPECT_EQ(at != std::string::npos, has_bare_lf(read_file(dir / file))) << file;
+      if (at != std::string::npos) {
+        rest.erase(at, warning.size());
+      }
+    }
+    EXPECT_EQ(rest, kWeldBanner + kDone);
     const std::string first = read_file(dir / "a/m.mnu");
     const std::string again = read_file(dir / "b/m.mnu");
     const std::string expected = masked_colours(first);

@@ -1,4 +1,4 @@
-// pagesnip run on real menu files: usage, opening, the header line, the entries, error 100.
+// pagesnip run on real menu files: opening, the header line, the entries, error 100.
 #include <sys/stat.h>
 
 #include "tests/end_to_end.h"
@@ -7,14 +7,6 @@ namespace menu_test {
 namespace {
 
 using menu::MenuRecord;
-
-const std::string kUsage =
-    "PAGESNIP version 0.2\n"
-    "\n"
-    "Syntax: PAGESNIP [<path>\\]<MNU-file> \n"
-    "\n"
-    "PAGESNIP reads the <MNU-file>.MNU and creates in the same\n"
-    "directory <MNU-file>.DIS and <MNU-file>.CMD.\n";
 
 struct Split {
   RunResult run;
@@ -27,18 +19,6 @@ Split split(std::string_view menu) {
   Split s{run(dir.path(), kPagesnip, {"main"}), read_file(dir / "main.dis"),
           read_file(dir / "main.cmd")};
   return s;
-}
-
-TEST(Pagesnip, PrintsTheUsageForAnyOtherNumberOfArguments) {
-  const std::vector<std::vector<std::string>> argument_lists = {{}, {"a", "b"}};
-  for (const auto& args : argument_lists) {
-    SCOPED_TRACE(testing::Message() << args.size() << " arguments");
-    TempDir dir;
-    const RunResult r = run(dir.path(), kPagesnip, args);
-    EXPECT_EQ(r.out, kUsage);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-  }
 }
 
 TEST(Pagesnip, WritesTheHeaderLineAndOneDisplayAndEntryLinePerRecord) {

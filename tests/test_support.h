@@ -54,13 +54,23 @@ inline RunResult run(const fs::path& dir, std::string_view program, const std::v
                std::string_view prefix = "") {
   const fs::path out = dir / ".stdout";
   const fs::path err = dir / ".stderr";
-  std::string command = "cd " + shell_quote(dir.string()) + " && ";
+  // Composed by appending only: GCC 12 warns falsely (-Wrestrict) of `"text" + std::string&&`.
+  std::string command = "cd ";
+  const auto quoted = [&command](std::string_view word) { command += shell_quote(word); };
+  quoted(dir.string());
+  command += " && ";
   command += prefix;
-  command += " " + shell_quote(program);
+  command += ' ';
+  quoted(program);
   for (const std::string& arg : args) {
-    command += " " + shell_quote(arg);
+    command += ' ';
+    quoted(arg);
   }
-  command += " >" + shell_quote(out.string()) + " 2>" + shell_quote(err.string()) + " </dev/null";
+  command += " >";
+  quoted(out.string());
+  command += " 2>";
+  quoted(err.string());
+  command += " </dev/null";
   const int raw = std::system(command.c_str());
   RunResult result;
   if (WIFEXITED(raw)) {
