@@ -5,12 +5,14 @@
 # Exits 77 (skipped) when the Windows build or Wine is not there.
 #   windows_compare_test.sh PAGEWELD PAGESNIP WINDOWS_BUILD_DIR EXAMPLES_DIR
 set -uo pipefail
+skip_status=77  # CTest: skipped
+[ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
 here=$(dirname "$(realpath "$0")")
 linux_pageweld=$(realpath "$1") linux_pagesnip=$(realpath "$2") windows=$3 examples=$(realpath "$4")
 for program in pageweld pagesnip; do
   if [ ! -f "$windows/$program.exe" ]; then
     echo "skipped: no $windows/$program.exe (cmake --preset windows && cmake --build --preset windows)"
-    exit 77
+    exit "$skip_status"
   fi
 done
 windows=$(realpath "$windows")

@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine with the program's own exit status, in a scratch Wine prefix
 # that is made on first use. Without Wine it says so and exits 77, which CTest reports as
-# skipped.
+# skipped; with MENU_REQUIRE_WINE set (as CI sets it) it fails instead.
 # Usage: wine_run.sh PROGRAM.exe [ARGUMENT...]    (wine_run.sh --boot only makes the prefix)
 set -uo pipefail
+skip_status=77  # CTest: skipped
+[ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
 
-wine=${MENU_WINE:-}
-if [ -z "$wine" ]; then
-  for candidate in wine64 /usr/lib/wine/wine64 wine; do
-    if command -v "$candidate" >/dev/null 2>&1; then
-      wine=$(command -v "$candidate")
-      break
-    fi
-  done
-fi
+# MENU_WINE names the Wine loader to use; otherwise the first found of these.
+wine=''
+for candidate in ${MENU_WINE:-wine64 /usr/lib/wine/wine64 wine}; do
+  if command -v "$candidate" >/dev/null 2>&1; then
+    wine=$(command -v "$candidate")
+    break
+  fi
+done
 if [ -z "$wine" ]; then
   echo "skipped: wine64 not found (Debian package wine64)"
-  exit 77
+  exit "$skip_status"
 fi
 
 export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/pageweld-wine-$(id -u)}

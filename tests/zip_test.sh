@@ -5,10 +5,12 @@
 # bundled example joins and splits back to the same files.
 #   zip_test.sh CPACK BUILD_DIR EXAMPLES_DIR
 set -uo pipefail
+skip_status=77  # CTest: skipped
+[ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
 here=$(dirname "$(realpath "$0")")
 cpack=$1 build=$(realpath "$2") examples=$(realpath "$3")
 for tool in unzip x86_64-w64-mingw32-objdump; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool not found"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "skipped: $tool not found"; exit "$skip_status"; }
 done
 wine_run=(bash "$here/wine_run.sh")
 "${wine_run[@]}" --boot || exit $?
