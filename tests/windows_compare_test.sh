@@ -211,6 +211,7 @@ compare forward_slash_on_windows pageweld in_subdirectory sub/main -- sub/main
 from=sub/ to='sub\' compare backslash_path_missing pagesnip in_subdirectory sub/main -- 'sub\main'
 from=@DIR@/ to='@DIR@\' compare drive_letter_path pageweld in_subdirectory @DIR@/sub/main -- '@DIR@\sub\main'
 from=@DIR@/ to='@DIR@\' compare drive_letter_path_missing pagesnip empty_dir @DIR@/main.mnu -- '@DIR@\main.mnu'
+compare drive_relative_path pageweld examples_main main -- Z:main
 from=main to=Z:main compare drive_relative_path_missing pagesnip empty_dir main -- Z:main
 from=my.dir/ to='my.dir\' compare dot_in_directory pageweld in_dotted_directory my.dir/main -- 'my.dir\main'
 compare dotted_base_name pageweld dotted_base menu.old.mnu -- menu.old.mnu
