@@ -40,7 +40,9 @@ windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 # case directory (as each system writes it). $from/$to: what the Linux output says where the
 # Windows output says something else (a path written with "\"). $nobody=1: the Linux program
 # runs as user nobody when run by root (a read-only file stops nobody, and any Windows user).
-from='' to='' nobody='' small_device=''
+# $small_device=1: each case directory is a 64 KiB tmpfs. $closed_stdout=1: the programs run
+# with standard output closed.
+from='' to='' nobody='' small_device='' closed_stdout=''
 compare() {
   case_name=$1 program=$2 setup=$3
   shift 3
@@ -80,12 +82,23 @@ compare() {
   fi
   local linux_program=$linux_pageweld
   [ "$program" = pagesnip ] && linux_program=$linux_pagesnip
-  (cd "$l" && "${as_user[@]}" "$linux_program" "${linux_args[@]}") \
-    >"$work/$case_name.linux" 2>/dev/null </dev/null
-  local linux_status=$?
-  (cd "$w" && "${wine_run[@]}" "$windows/$program.exe" "${windows_args[@]}") \
-    >"$work/$case_name.windows" 2>"$work/$case_name.wine-stderr" </dev/null
-  local windows_status=$?
+  local linux_status windows_status
+  if [ -n "$closed_stdout" ]; then
+    (cd "$l" && "$linux_program" "${linux_args[@]}") >&- 2>/dev/null </dev/null
+    linux_status=$?
+    (cd "$w" && "${wine_run[@]}" "$windows/$program.exe" "${windows_args[@]}") >&- 2>/dev/null \
+      </dev/null
+    windows_status=$?
+    : >"$work/$case_name.linux"
+    : >"$work/$case_name.windows"
+  else
+    (cd "$l" && "${as_user[@]}" "$linux_program" "${linux_args[@]}") \
+      >"$work/$case_name.linux" 2>/dev/null </dev/null
+    linux_status=$?
+    (cd "$w" && "${wine_run[@]}" "$windows/$program.exe" "${windows_args[@]}") \
+      >"$work/$case_name.windows" 2>"$work/$case_name.wine-stderr" </dev/null
+    windows_status=$?
+  fi
   [ "$linux_status" = "$windows_status" ] ||
     fail "exit status $linux_status on Linux, $windows_status on Windows"
   # The Linux lines as Windows writes them: each LF after a CR, paths with "\".
@@ -96,7 +109,7 @@ compare() {
     fail "standard output differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux" | head -20)"$'\n'"$(od -c "$work/$case_name.windows" | head -20)"
   local files
   files=$(diff -r "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
-  from='' to='' nobody='' small_device=''
+  from='' to='' nobody='' small_device='' closed_stdout=''
 }
 
 # break_case NAME PROGRAM INPUT OUTPUT: the program blocked reading INPUT, a FIFO, over an
@@ -196,6 +209,8 @@ compare join_every_example pageweld examples_all files -- files
 compare join_doors_by_menu_name pageweld examples_all doors.mnu -- doors.mnu
 compare split_every_example pagesnip menus_all main -- main
 compare split_files pagesnip menus_all files.mnu -- files.mnu
+closed_stdout=1 compare join_without_stdout pageweld examples_main main -- main
+closed_stdout=1 compare split_without_stdout pagesnip menus_all doors -- doors
 compare warnings pageweld warnings w -- w
 compare bad_function_106 pageweld bad_function bad -- bad
 compare short_menu_100 pagesnip short_menu short -- short
