@@ -43,7 +43,8 @@ std::FILE* open_output(const std::string& path, int& error);
 std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& error);
 
 // Makes what has been written to an output stream durable (fsync); 0, or the error number.
-// A device or a pipe, which cannot be synced, counts as synced.
+// A device or a pipe, which cannot be synced, counts as synced, as does a stream with no file
+// descriptor beneath it.
 int sync_output(std::FILE* file);
 
 // Renames every temporary output onto its target, in the order they were opened; called once
@@ -51,7 +52,8 @@ int sync_output(std::FILE* file);
 // of the first rename that failed (the temporary files left are then removed).
 int commit_outputs();
 
-// Removes every temporary output not yet renamed. Only calls that are safe in a signal handler.
+// Removes every temporary output not yet renamed, whose streams may still be open (a fatal
+// stop closes no file). Only calls that are safe in a signal handler.
 void discard_outputs();
 
 // True when a failed write's error number means the file or the device had no more room

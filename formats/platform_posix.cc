@@ -250,8 +250,9 @@ std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& e
 }
 
 int sync_output(std::FILE* file) {
-  if (fsync(fileno(file)) == 0 || errno == EINVAL || errno == EROFS) {
-    return 0;  // EINVAL, EROFS: a device or a pipe, which has nothing to sync
+  const int fd = fileno(file);
+  if (fd < 0 || fsync(fd) == 0 || errno == EINVAL || errno == EROFS) {
+    return 0;  // no descriptor: a stream of the program's own; EINVAL, EROFS: a device or a pipe
   }
   return errno;
 }

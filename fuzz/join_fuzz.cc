@@ -20,7 +20,8 @@
 // - a full device (flag bit 0: the menu stream takes only `limit` bytes, fewer than the join
 //   writes): the stop is fatal error 101 at the start of the record that did not fit, and the
 //   menu stream holds exactly the bytes before the limit, which are those of the unlimited
-//   join; or, when the device fills only at the stop, the unlimited join's own 106.
+//   join; also when the device fills only with the records still held at a 106: the first
+//   failure is the one reported.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -136,12 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const menu_fuzz::Joined full = menu_fuzz::join_in_memory(display, command, limit);
     FUZZ_CHECK(full.menu == joined.menu.substr(0, limit));
     FUZZ_CHECK(full.fatal);
-    if (full.fatal->number == menu::kShortWrite) {
-      FUZZ_CHECK(full.fatal->offset == limit / kRecordSize * kRecordSize);
-    } else {
-      FUZZ_CHECK(joined.fatal && full.fatal->number == joined.fatal->number &&
-                 full.fatal->offset == joined.fatal->offset);
-    }
+    FUZZ_CHECK(full.fatal->number == menu::kShortWrite);
+    FUZZ_CHECK(full.fatal->offset == limit / kRecordSize * kRecordSize);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -200,6 +201,9 @@ TEST(FullDevice, EveryOutputFileOnDevFullIsFatal101AtItsStart) {
 // or a pipe whose reader has gone (SIGPIPE left to its default, as a shell leaves it). The
 // command file's unknown options give thousands of warnings, more than a pipe holds.
 TEST(Console, OutputThatFailsLeavesTheConversionAsItWouldBe) {
+  // A shell cannot restore a signal ignored when it started: the programs get SIGPIPE at its
+  // default whatever this process was given.
+  std::signal(SIGPIPE, SIG_DFL);
   std::string command = "7 0 \r\n";
   for (int k = 0; k < 4000; ++k) {
     command += "1 /SEC=1 /XYZ=" + std::to_string(k) + "\r\n";
@@ -370,7 +374,8 @@ TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFitAndLeavesTheTextFiles) {
   for (const std::string* full : {&whole.display, &whole.command}) {
     for (const std::size_t limit : kLimits) {
       const std::size_t last_end = full->rfind("\r\n", limit - 2);
-      locations.push_back(kSnipBanner + fatal(101, last_end == std::string::npos ? 0 : last_end + 2));
+      const std::size_t line = last_end == std::string::npos ? 0 : last_end + 2;
+      locations.push_back(kSnipBanner + fatal(101, line));
     }
   }
   EXPECT_NE(std::find(locations.begin(), locations.end(), cut.run.out), locations.end())
@@ -378,6 +383,44 @@ TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFitAndLeavesTheTextFiles) {
   EXPECT_EQ(cut.display, "old display\r\n");
   EXPECT_EQ(cut.command, "7 0 old\r\n");
   EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis main.mnu");
+}
+
+// A sync that fails after every write succeeded is a fatal error at the end of the file, and
+// the file is not replaced: EIO keeps its number, ENOSPC (a network file system that finds no
+// room only then) is 101.
+TEST(FailedSync, IsFatalAtTheEndOfTheFileAndReplacesNothing) {
+  // Sanitizer runtimes insist on coming first among the libraries; the preloaded one comes
+  // before them.
+  const std::string preload = "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
+                              shell_quote(FAILING_FSYNC_PATH) + " FAILING_FSYNC_ERRNO=";
+  const TextMenu m = generated_menu(20);
+  const std::string menu = join(m).menu;
+  const std::pair<int, int> errors[] = {{EIO, EIO}, {ENOSPC, 101}};
+  for (const auto& [error, number] : errors) {
+    for (const char* program : {kPageweld, kPagesnip}) {
+      SCOPED_TRACE(testing::Message() << program << ", fsync failing with " << error);
+      TempDir dir;
+      write_file(dir / "main.dis", "old display\r\n");
+      write_file(dir / "main.cmd", "7 0 old\r\n");
+      write_file(dir / "main.mnu", "old menu");
+      const bool joiner = program == std::string(kPageweld);
+      if (joiner) {
+        write_file(dir / "main.dis", m.display);
+        write_file(dir / "main.cmd", m.command);
+      } else {
+        write_file(dir / "main.mnu", menu);
+      }
+      const Files f = read_back(
+          dir, run(dir.path(), program, {"main"}, preload + std::to_string(error)));
+      // The joiner's one output, the splitter's first: the display file.
+      const std::uint64_t end = joiner ? menu.size() : split(menu).display.size();
+      EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(number, end));
+      EXPECT_EQ(f.run.status, number);
+      EXPECT_EQ(joiner ? f.menu : f.display + f.command,
+                joiner ? "old menu" : "old display\r\n7 0 old\r\n");
+      EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis main.mnu");
+    }
+  }
 }
 
 // --- Fatal errors past the first buffer -------------------------------------------------------
@@ -505,6 +548,41 @@ TEST(Fifo, EachInputMayBeAFifo) {
       EXPECT_EQ(f.display, expected_text.display);
       EXPECT_EQ(f.command, expected_text.command);
     }
+  }
+}
+
+// An output that is a FIFO is written in place: the reader gets every byte, and the FIFO stays.
+TEST(Fifo, OutputThatIsAFifoIsWrittenInPlace) {
+  const TextMenu m = generated_menu(20);
+  const std::string menu = join(m).menu;
+  const Files text = split(menu);
+  const std::tuple<const char*, const char*, const std::string*> cases[] = {
+      {kPageweld, "main.mnu", &menu},
+      {kPagesnip, "main.dis", &text.display},
+      {kPagesnip, "main.cmd", &text.command},
+  };
+  for (const auto& [program, output, expected] : cases) {
+    SCOPED_TRACE(output);
+    TempDir dir;
+    if (program == std::string(kPageweld)) {
+      write_file(dir / "main.dis", m.display);
+      write_file(dir / "main.cmd", m.command);
+    } else {
+      write_file(dir / "main.mnu", menu);
+    }
+    make_fifo(dir / output);
+    Started started(dir.path(), program);
+    const int fd = open((dir / output).c_str(), O_RDONLY);  // until the program opens it
+    ASSERT_GE(fd, 0);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    EXPECT_EQ(started.wait(), 0) << started.out();
+    EXPECT_TRUE(got == *expected) << first_difference(got, *expected);
+    EXPECT_EQ(fs::status(dir / output).type(), fs::file_type::fifo);
   }
 }
 

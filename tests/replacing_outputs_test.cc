@@ -112,9 +112,9 @@ TEST(Replacing, ReplacedFileKeepsItsModeAndOwnerANewOneGets0666LessTheUmask) {
       } else {
         write_file(dir / "main.mnu", menu);
       }
-      const std::vector<std::string> written =
-          joiner ? std::vector<std::string>{"main.mnu"} : std::vector<std::string>{"main.dis", "main.cmd"};
-      for (const std::string& name : exists ? written : std::vector<std::string>{}) {
+      using Names = std::vector<std::string>;
+      const Names written = joiner ? Names{"main.mnu"} : Names{"main.dis", "main.cmd"};
+      for (const std::string& name : exists ? written : Names{}) {
         write_file(dir / name, "old");
         ASSERT_EQ(chmod((dir / name).c_str(), 0604), 0);
         if (root) {
