@@ -16,6 +16,35 @@ std::size_t end_of(std::basic_string_view<std::uint8_t> chunk, std::size_t n, ch
   return found == nullptr ? n : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - chunk.data());
 }
 
+// The first LF in [from, end) whose byte before is not a CR, or end; the byte before `from` is
+// a CR when `cr_before` is set. Whole blocks are tested first, in a loop the compiler turns
+// into vector compares: with CR LF line ends nearly every block holds an LF.
+const std::uint8_t* find_bare_lf(const std::uint8_t* from, const std::uint8_t* end,
+                                 bool cr_before) {
+  if (from == end || (*from == kLF && !cr_before)) {
+    return from;
+  }
+  const std::uint8_t* p = from + 1;  // from here on the byte before is in [from, end)
+  constexpr std::size_t kBlock = 64;
+  while (static_cast<std::size_t>(end - p) >= kBlock) {
+    const std::uint8_t* const before = p - 1;
+    unsigned bare = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      bare |= static_cast<unsigned>(p[i] == kLF) & static_cast<unsigned>(before[i] != kCR);
+    }
+    if (bare != 0) {
+      break;
+    }
+    p += kBlock;
+  }
+  for (; p != end; ++p) {
+    if (*p == kLF && p[-1] != kCR) {
+      return p;
+    }
+  }
+  return end;
+}
+
 }  // namespace
 
 std::size_t TextReader::before_ctrl_z(std::basic_string_view<std::uint8_t> chunk) {
@@ -31,23 +60,12 @@ void TextReader::check_for_bare_lf(std::size_t n) {
   if (!bare_lf_found_) {
     // The bytes from lf_check_at_ to the end of the buffer, which holds the n to be read.
     const auto chunk = bytes_.available();
-    const std::uint8_t* const from = chunk.data() + (lf_check_at_ - at);
     const std::uint8_t* const end = chunk.data() + chunk.size();
-    const std::uint8_t* p = from;
-    while (const void* lf = std::memchr(p, kLF, static_cast<std::size_t>(end - p))) {
-      p = static_cast<const std::uint8_t*>(lf);
-      if (p == from ? !cr_before_check_ : p[-1] != kCR) {
-        bare_lf_found_ = true;
-        break;
-      }
-      ++p;
-    }
-    if (bare_lf_found_) {
-      lf_check_at_ = at + static_cast<std::uint64_t>(p - chunk.data());
-    } else {
-      lf_check_at_ = at + chunk.size();
-      cr_before_check_ = end[-1] == kCR;
-    }
+    const std::uint8_t* const lf =
+        find_bare_lf(chunk.data() + (lf_check_at_ - at), end, cr_before_check_);
+    bare_lf_found_ = lf != end;
+    lf_check_at_ = at + static_cast<std::uint64_t>(lf - chunk.data());
+    cr_before_check_ = end[-1] == kCR;
   }
   if (bare_lf_found_ && at + n > lf_check_at_) {
     say("WARNING : ", path_, " has a bare LF. Only CR ends a line.");

@@ -48,13 +48,26 @@ expect_in() {
   contains "${text[$page]}" "$block" || fail "$(basename "$page") does not show:"$'\n'"$block"
 }
 
-# Usage texts, shown without the command line; the program exits 0 and touches nothing.
+# Usage texts, shown without the command line: --help, -h and /? print it with status 0, a
+# wrong number of arguments with status 2, --version the banner alone; no file is touched.
 for program in pageweld pagesnip; do
   binary=$pageweld
   [ $program = pagesnip ] && binary=$pagesnip
   before=$(ls)
-  usage=$("$binary") || fail "$program without an argument exits $?"
-  [ "$("$binary" a b)" = "$usage" ] || fail "$program with two arguments prints another text"
+  usage=$("$binary" --help) || fail "$program --help exits $?"
+  set -f  # "/?" is an argument, not a pattern
+  for args in "-h" "/?" "" "a b"; do
+    expected_status=0
+    case $args in "" | *" "*) expected_status=2 ;; esac
+    status=0
+    # shellcheck disable=SC2086  # the arguments are split on purpose
+    out=$("$binary" $args) || status=$?
+    [ "$status" = "$expected_status" ] || fail "$program '$args' exits $status"
+    [ "$out" = "$usage" ] || fail "$program '$args' prints another text"
+  done
+  set +f
+  [ "$("$binary" --version)" = "$(head -1 <<<"$usage")" ] ||
+    fail "$program --version does not print its banner alone"
   [ "$(ls)" = "$before" ] || fail "$program's usage text touched a file"
   expect_in "$docs/$program.1" "$usage"
 done
@@ -69,6 +82,15 @@ printf '7 0 \r\n5 /SEC=abc /XYZ=1 /HOT=a\r\nabc /SEC=5\r\n' > bad.cmd
 printf 'one\r\ntwo\r\n' > bad.dis
 expect_in "$docs/pageweld.1" "$(transcript status pageweld bad)"
 [ ! -e bad.mnu ] || fail "the failed join should leave no bad.mnu"
+
+# Text files with LF-only line ends: the warnings, the conversion the page shows, and a clean
+# join after it.
+printf '14 1 Main\n5 /SEC=10\n' > unix.cmd
+printf 'Read messages\n' > unix.dis
+expect_in "$docs/pageweld.1" "$(transcript no pageweld unix)"
+sed -i 's/$/\r/' unix.dis unix.cmd
+expect_in "$docs/pageweld.1" "$(printf '%s\n' "\$ sed -i 's/\$/\\r/' unix.dis unix.cmd"; transcript no pageweld unix)"
+[ "$(stat -c %s unix.mnu)" = 928 ] || fail "unix.mnu should hold the header and one entry record"
 
 expect_in "$docs/pagesnip.1" "$(transcript no pagesnip main)"
 expect_in "$docs/pagesnip.1" "$(transcript status pagesnip nothere)"

@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
 # What a user installs: `cmake --install` into a prefix, or the Debian package `cpack -G DEB`
-# builds. Either tree holds exactly the programs, the manual pages, the README and the example
-# menus, and its programs join and split the example menu.
-#   package_test.sh install|deb BUILD_DIR
+# builds. Either tree holds exactly the programs, the manual pages, the README, the licence and
+# the example menus, and its programs join and split the example menu; the package also passes
+# lintian without an error or a warning.
+#   package_test.sh install|deb|lintian BUILD_DIR
 set -euo pipefail
-mode=$1 build=$(realpath "$2")
+mode=$1 build=$(realpath "$2") source=$(realpath "$(dirname "$0")/..")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# The files of the tree under `prefix`; `mode` deb adds what Debian's policy asks of a package:
+# compressed manual pages, the changelog and the copyright file.
 expected_files() {
-  local prefix=$1
-  printf '%s\n' \
-    "$prefix/bin/pagesnip" \
-    "$prefix/bin/pageweld" \
-    "$prefix/share/doc/pageweld/README.md" \
-    "$prefix/share/doc/pageweld/examples/doors.cmd" \
-    "$prefix/share/doc/pageweld/examples/doors.dis" \
-    "$prefix/share/doc/pageweld/examples/files.cmd" \
-    "$prefix/share/doc/pageweld/examples/files.dis" \
-    "$prefix/share/doc/pageweld/examples/main.cmd" \
-    "$prefix/share/doc/pageweld/examples/main.dis" \
-    "$prefix/share/man/man1/pagesnip.1" \
-    "$prefix/share/man/man1/pageweld.1" \
-    "$prefix/share/man/man5/pagemenu.5"
+  local prefix=$1 mode=$2 z=
+  [ "$mode" = deb ] && z=.gz
+  {
+    printf '%s\n' \
+      "$prefix/bin/pagesnip" \
+      "$prefix/bin/pageweld" \
+      "$prefix/share/doc/pageweld/LICENSE" \
+      "$prefix/share/doc/pageweld/README.md" \
+      "$prefix/share/man/man1/pagesnip.1$z" \
+      "$prefix/share/man/man1/pageweld.1$z" \
+      "$prefix/share/man/man5/pagemenu.5$z"
+    for example in "$source"/examples/*.dis "$source"/examples/*.cmd; do
+      echo "$prefix/share/doc/pageweld/examples/$(basename "$example")"
+    done
+    if [ "$mode" = deb ]; then
+      printf '%s\n' "$prefix/share/doc/pageweld/changelog.gz" "$prefix/share/doc/pageweld/copyright"
+    fi
+  } | LC_ALL=C sort
 }
 
 # The installed programs join the installed example and split it back to the same text.
@@ -47,9 +54,26 @@ case $mode in
   install)
     cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" ||
       { cat "$work/install.log"; fail "cmake --install failed"; }
-    diff <(expected_files "$work/prefix") <(find "$work/prefix" -type f | sort) ||
+    diff <(expected_files "$work/prefix" install) <(find "$work/prefix" -type f | LC_ALL=C sort) ||
       fail "the installed tree holds other files than these"
     runs_the_example "$work/prefix"
+    # --strip, as the README shows it, leaves no symbol table in the programs.
+    cmake --install "$build" --prefix "$work/stripped" --strip > "$work/install.log" ||
+      { cat "$work/install.log"; fail "cmake --install --strip failed"; }
+    for program in pageweld pagesnip; do
+      [[ $(file "$work/stripped/bin/$program") == *", stripped"* ]] ||
+        fail "--strip left $program unstripped: $(file "$work/stripped/bin/$program")"
+    done
+    ;;
+  lintian)
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
+      { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
+    # Every tag lintian shows by default; an error (E:) or a warning (W:) fails.
+    report=$(lintian "$work"/out/*.deb 2>&1) || true
+    echo "lintian on $(basename "$work"/out/*.deb):"
+    echo "${report:-(nothing)}"
+    tags=$(grep -E '^[EW]: ' <<<"$report" || true)
+    [ -z "$tags" ] || fail "lintian reports errors or warnings:"$'\n'"$tags"
     ;;
   deb)
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
@@ -62,7 +86,7 @@ case $mode in
       fail "package file is named $(basename "$deb")"
     # Regular files, as dpkg-deb -c lists them: mode, owner, size, date, time, path.
     listing=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/')
-    diff <(expected_files ./usr) <(awk '{print $6}' <<<"$listing" | sort) ||
+    diff <(expected_files ./usr deb) <(awk '{print $6}' <<<"$listing" | LC_ALL=C sort) ||
       fail "the package holds other files than these"
     not_root=$(awk '$2 != "root/root"' <<<"$listing")
     [ -z "$not_root" ] || fail "files not owned by root:"$'\n'"$not_root"
@@ -80,9 +104,30 @@ case $mode in
     done
     dpkg-deb -x "$deb" "$work/root"
     runs_the_example "$work/root/usr"
+    doc=$work/root/usr/share/doc/pageweld
+    # Compressed as gzip -9n does it: no name and no time stamp in the header, so the same
+    # bytes on every build; and the same text as the source.
+    for page in docs/pageweld.1 docs/pagesnip.1 docs/pagemenu.5; do
+      section=${page##*.}
+      packed=$work/root/usr/share/man/man$section/$(basename "$page").gz
+      [ -f "$packed" ] || continue
+      cmp <(gzip -9n < "$source/$page") "$packed" || fail "$page is not packed as gzip -9n packs it"
+    done
+    [ "$(zcat "$doc/changelog.gz" | head -1)" = "pageweld ($version) unstable; urgency=medium" ] ||
+      fail "changelog.gz does not start with this version's entry: $(zcat "$doc/changelog.gz" | head -1)"
+    [ "$(sed -n 1p "$doc/copyright")" = \
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+      fail "copyright is not machine-readable"
+    grep -qxF "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$doc/copyright" ||
+      fail "copyright does not name the holder of LICENSE"
+    cmp "$source/LICENSE" "$doc/LICENSE" || fail "LICENSE is not installed as it stands"
+    for program in pageweld pagesnip; do
+      [[ $(file "$work/root/usr/bin/$program") == *", stripped"* ]] ||
+        fail "the package's $program is not stripped"
+    done
     ;;
   *)
-    echo "usage: $0 install|deb BUILD_DIR"
+    echo "usage: $0 install|deb|lintian BUILD_DIR"
     exit 2
     ;;
 esac

@@ -11,7 +11,7 @@ here=$(dirname "$(realpath "$0")")
 linux_pageweld=$(realpath "$1") linux_pagesnip=$(realpath "$2") windows=$3 examples=$(realpath "$4")
 for program in pageweld pagesnip; do
   if [ ! -f "$windows/$program.exe" ]; then
-    echo "skipped: no $windows/$program.exe (cmake --preset windows && cmake --build --preset windows)"
+    echo "SKIPPED: $program.exe is not built in $windows (cmake --preset windows && cmake --build --preset windows)"
     exit "$skip_status"
   fi
 done

@@ -16,7 +16,7 @@ for candidate in ${MENU_WINE:-wine64 /usr/lib/wine/wine64 wine}; do
   fi
 done
 if [ -z "$wine" ]; then
-  echo "skipped: wine64 not found (Debian package wine64)"
+  echo "SKIPPED: wine64 is not installed"
   exit "$skip_status"
 fi
 

@@ -10,7 +10,7 @@ skip_status=77  # CTest: skipped
 here=$(dirname "$(realpath "$0")")
 cpack=$1 build=$(realpath "$2") examples=$(realpath "$3")
 for tool in unzip x86_64-w64-mingw32-objdump; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool not found"; exit "$skip_status"; }
+  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit "$skip_status"; }
 done
 wine_run=(bash "$here/wine_run.sh")
 "${wine_run[@]}" --boot || exit $?
@@ -33,19 +33,12 @@ zip=$work/package/pageweld-0.2-win64.zip
 [ -f "$zip" ] || { ls "$work/package"; echo "FAIL: no pageweld-0.2-win64.zip"; exit 1; }
 
 top=pageweld-0.2-win64
-expected="$top/LICENSE
-$top/README.md
-$top/examples/doors.cmd
-$top/examples/doors.dis
-$top/examples/files.cmd
-$top/examples/files.dis
-$top/examples/main.cmd
-$top/examples/main.dis
-$top/manual/pagemenu.txt
-$top/manual/pagesnip.txt
-$top/manual/pageweld.txt
-$top/pagesnip.exe
-$top/pageweld.exe"
+expected=$(
+  printf '%s\n' "$top/LICENSE" "$top/README.md" "$top/pageweld.exe" "$top/pagesnip.exe" \
+    "$top/manual/pageweld.txt" "$top/manual/pagesnip.txt" "$top/manual/pagemenu.txt"
+  for f in "$examples"/*.dis "$examples"/*.cmd; do echo "$top/examples/$(basename "$f")"; done
+)
+expected=$(echo "$expected" | LC_ALL=C sort)
 listing=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)
 check "the zip holds exactly the files it should; it holds:"$'\n'"$listing" \
   [ "$listing" = "$expected" ]
