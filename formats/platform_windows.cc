@@ -191,6 +191,31 @@ std::FILE* create_temporary(const std::wstring& target, DWORD old_attributes) {
   return file;
 }
 
+// The path of the file `path` finally names, through symbolic links and junctions (the
+// links stay), or `path` itself when the system cannot tell.
+std::wstring final_path(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                              FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return path;
+  }
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                      FILE_NAME_NORMALIZED);
+  if (n >= final.size()) {
+    final.resize(n);
+    n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                  FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(handle);
+  if (n == 0 || n >= final.size()) {
+    return path;
+  }
+  final.resize(n);
+  return final;
+}
+
 // Opens `path` itself, truncated.
 std::FILE* open_in_place(const std::wstring& path, int& error) {
   errno = 0;
@@ -292,7 +317,7 @@ std::FILE* open_output(const std::string& path, int& error) {
     return nullptr;
   }
   _close(probe);
-  std::FILE* file = create_temporary(target, attributes);
+  std::FILE* file = create_temporary(final_path(target), attributes);
   error = 0;
   return file != nullptr ? file : open_in_place(target, error);
 }

@@ -108,7 +108,7 @@ compare() {
   cmp -s "$work/$case_name.expected" "$work/$case_name.windows" ||
     fail "standard output differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux" | head -20)"$'\n'"$(od -c "$work/$case_name.windows" | head -20)"
   local files
-  files=$(diff -r "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
+  files=$(diff -r --no-dereference "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
   from='' to='' nobody='' small_device='' closed_stdout=''
 }
 
@@ -180,6 +180,13 @@ directory_menu_output() { examples_main; mkdir main.mnu; }
 directory_command_output() { menus_all; printf 'edited\r\n' >main.dis; mkdir main.cmd; }
 read_only_menu() { examples_main; printf 'old menu' >main.mnu; chmod 444 main.mnu; }
 read_only_command() { menus_all; printf 'edited\r\n' >main.dis; printf 'old\r\n' >main.cmd; chmod 444 main.cmd; }
+linked_menu() { examples_main; mkdir real; printf 'old' >real/main.mnu; ln -s real/main.mnu main.mnu; }
+linked_command() {
+  menus_all
+  mkdir real
+  printf 'old\r\n' >real/main.cmd
+  ln -s real/main.cmd main.cmd
+}
 in_subdirectory() { mkdir sub; (cd sub && examples_main); }
 in_dotted_directory() { mkdir my.dir; (cd my.dir && examples_main); }
 dotted_base() { cp "$examples"/main.dis menu.old.dis; cp "$examples"/main.cmd menu.old.cmd; }
@@ -221,6 +228,8 @@ compare directory_menu_output pageweld directory_menu_output main -- main
 compare directory_command_output pagesnip directory_command_output main -- main
 nobody=1 compare read_only_menu pageweld read_only_menu main -- main
 nobody=1 compare read_only_command pagesnip read_only_command main -- main
+compare output_through_link pageweld linked_menu main -- main
+compare output_through_link_split pagesnip linked_command main -- main
 from=sub/ to='sub\' compare backslash_path pageweld in_subdirectory sub/main -- 'sub\main'
 compare forward_slash_on_windows pageweld in_subdirectory sub/main -- sub/main
 from=sub/ to='sub\' compare backslash_path_missing pagesnip in_subdirectory sub/main -- 'sub\main'
