@@ -277,6 +277,10 @@ std::FILE* open_input(const std::string& path, int& error) {
     error = EISDIR;  // the runtime says EACCES for a directory
     return nullptr;
   }
+  if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_INVALID_NAME) {
+    error = ENOENT;  // a name no file can have here ("a*b", "a?b"): there is no such file
+    return nullptr;
+  }
   errno = 0;
   std::FILE* file = _wfopen(name.c_str(), L"rb");
   if (file == nullptr) {

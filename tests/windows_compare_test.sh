@@ -240,6 +240,7 @@ from=main to=Z:main compare drive_relative_path_missing pagesnip empty_dir main 
 from=my.dir/ to='my.dir\' compare dot_in_directory pageweld in_dotted_directory my.dir/main -- 'my.dir\main'
 compare dotted_base_name pageweld dotted_base menu.old.mnu -- menu.old.mnu
 compare dotted_base_name_split pagesnip dotted_base menu.old.mnu -- menu.old.mnu
+compare wildcard_name_missing pagesnip empty_dir 'a*b' -- 'a*b'
 compare non_ascii_base_name pageweld non_ascii_base menü-меню -- menü-меню
 compare non_ascii_base_name_missing pagesnip non_ascii_missing menü.mnu -- menü.mnu
 compare ctrl_z pageweld ctrl_z z -- z
