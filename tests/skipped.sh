@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Run by ctest after the tests (CTEST_CUSTOM_POST_TEST): names, for each test skipped for want
-# of a program, the program, from the "SKIPPED: " line the test printed.
-#   skipped.sh BUILD_DIR
-log=$1/Testing/Temporary/LastTest.log
-[ -f "$log" ] || exit 0
-awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
-     /^SKIPPED: / { sub(/^SKIPPED: /, ""); print "Skipped: " name ": " $0 }' "$log"
+# Run by ctest before and after the tests (CTEST_CUSTOM_PRE_TEST, CTEST_CUSTOM_POST_TEST): clears,
+# then shows, the notes tests/needs.sh leaves for each test skipped for want of a program, one
+# line per test: "Skipped: <test>: <program> is not installed". Plain bash, since the machine
+# may lack other programs too.
+#   skipped.sh clear|report NOTES_DIR
+mode=$1 dir=$2
+case $mode in
+  clear) rm -rf "$dir" ;;
+  report)
+    for note in "$dir"/*; do
+      [ -f "$note" ] && echo "Skipped: ${note##*/}: $(< "$note")"
+    done
+    ;;
+esac
+exit 0
