@@ -2,7 +2,9 @@
 # Runs a Windows program under Wine with the program's own exit status, in a scratch Wine prefix
 # that is made on first use. Without Wine it says so and exits 77, which CTest reports as
 # skipped; with MENU_REQUIRE_WINE set (as CI sets it) it fails instead.
-# Usage: wine_run.sh PROGRAM.exe [ARGUMENT...]    (wine_run.sh --boot only makes the prefix)
+# Usage: wine_run.sh PROGRAM.exe [ARGUMENT...]
+#        wine_run.sh --boot    only makes the prefix
+#        wine_run.sh --stop    ends the prefix's Wine server, which else lingers a while
 set -uo pipefail
 skip_status=77  # CTest: skipped
 [ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
@@ -24,6 +26,10 @@ export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/pageweld-wine-$(id -u)}
 export WINEDEBUG=-all
 # No window, no dialogs: a test runs on a machine without a display.
 export DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ "${1:-}" = --stop ]; then
+  "${wine%64}server" -k 2>/dev/null || wineserver -k 2>/dev/null
+  exit 0
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1 </dev/null
