@@ -161,7 +161,8 @@ examples_all() { cp "$examples"/*.dis "$examples"/*.cmd .; }
 menus_all() {
   examples_all
   local name
-  for name in main files doors; do
+  for name in *.cmd; do
+    name=${name%.cmd}
     "$linux_pageweld" "$name" >/dev/null && rm "$name.dis" "$name.cmd"
   done
 }
@@ -211,11 +212,12 @@ bare_lf() {
 }
 
 # --- The table ---------------------------------------------------------------------------------
-compare join_main pageweld examples_main main -- main
-compare join_every_example pageweld examples_all files -- files
-compare join_doors_by_menu_name pageweld examples_all doors.mnu -- doors.mnu
-compare split_every_example pagesnip menus_all main -- main
-compare split_files pagesnip menus_all files.mnu -- files.mnu
+for example in "$examples"/*.cmd; do
+  example=$(basename "$example" .cmd)
+  compare "join_$example" pageweld examples_all "$example" -- "$example"
+  compare "split_$example" pagesnip menus_all "$example.mnu" -- "$example.mnu"
+done
+compare join_by_menu_name pageweld examples_main main.mnu -- main.mnu
 closed_stdout=1 compare join_without_stdout pageweld examples_main main -- main
 closed_stdout=1 compare split_without_stdout pagesnip menus_all doors -- doors
 compare warnings pageweld warnings w -- w
