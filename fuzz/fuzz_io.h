@@ -211,6 +211,27 @@ inline Split split_in_memory(std::string_view menu_bytes) {
   return result;
 }
 
+// The warning the joiner prints for a text file that holds, before any Ctrl-Z (nothing after
+// one is read), an LF that does not follow a CR; empty for any other file.
+inline std::string bare_lf_warning(std::string_view file, std::string_view path) {
+  file = file.substr(0, file.find('\x1A'));
+  for (std::size_t lf = file.find('\n'); lf != std::string_view::npos; lf = file.find('\n', lf + 1)) {
+    if (lf == 0 || file[lf - 1] != '\r') {
+      return "WARNING : " + std::string(path) + " has a bare LF. Only CR ends a line.\n";
+    }
+  }
+  return "";
+}
+
+// True when `printed` is the bare LF warnings of the display and the command file that
+// join_in_memory reads, in either order, and nothing else.
+inline bool only_bare_lf_warnings(std::string_view printed, std::string_view display,
+                                  std::string_view command) {
+  const std::string d = bare_lf_warning(display, "main.dis");
+  const std::string c = bare_lf_warning(command, "main.cmd");
+  return printed == d + c || printed == c + d;
+}
+
 inline menu::MenuRecord record_at(std::string_view menu_bytes, std::size_t k) {
   return menu::decode(reinterpret_cast<const std::uint8_t*>(menu_bytes.data()) +
                       k * menu::kRecordSize);

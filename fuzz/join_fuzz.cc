@@ -72,16 +72,6 @@ void check_bad_function(std::string_view command, std::uint64_t offset) {
   FUZZ_CHECK(!menu::parse_number(command.substr(at, std::min<std::size_t>(end - at, 32))));
 }
 
-// The warning a text file with an LF that does not follow a CR gets when it is read.
-std::string bare_lf_warning(std::string_view file, std::string_view path) {
-  for (std::size_t lf = file.find('\n'); lf != std::string_view::npos; lf = file.find('\n', lf + 1)) {
-    if (lf == 0 || file[lf - 1] != '\r') {
-      return "WARNING : " + std::string(path) + " has a bare LF. Only CR ends a line.\n";
-    }
-  }
-  return "";
-}
-
 // The menu as it comes back from a split and a join: entry colours in their low four bits.
 std::string with_entry_colours_masked(std::string menu_bytes) {
   for (std::size_t at = kRecordSize; at < menu_bytes.size(); at += kRecordSize) {
@@ -121,11 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const menu_fuzz::Joined rejoined = menu_fuzz::join_in_memory(split.display, split.command);
     FUZZ_CHECK(!rejoined.fatal);
     // The first join's warnings were taken.
-    const std::string display_warning = bare_lf_warning(split.display, "main.dis");
-    const std::string command_warning = bare_lf_warning(split.command, "main.cmd");
-    const std::string printed = menu_fuzz::take_console();
-    FUZZ_CHECK(printed == display_warning + command_warning ||
-               printed == command_warning + display_warning);
+    FUZZ_CHECK(menu_fuzz::only_bare_lf_warnings(menu_fuzz::take_console(), split.display,
+                                                split.command));
     FUZZ_CHECK(rejoined.menu == with_entry_colours_masked(joined.menu));
     const menu_fuzz::Split resplit = menu_fuzz::split_in_memory(rejoined.menu);
     FUZZ_CHECK(!resplit.fatal);

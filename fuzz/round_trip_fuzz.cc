@@ -16,9 +16,11 @@
 // - when `function` is 0, HOT and MIS are neither written nor stored: they come back empty;
 // - otherwise HOT comes back as its first character alone (empty stays empty), and MIS as its
 //   characters before its first CR or Ctrl-Z (the command file's line ends there).
-// Exactly those two records come back, without a fatal error or a warning, except when a CR (before
-// any Ctrl-Z) ends such a MIS early: the bytes after it form further command-file lines, which may
-// add records or stop the join with error 106 after E has been written.
+// Exactly those two records come back, without a fatal error or a warning (but the bare LF
+// warning of a text file whose text or MIS holds an LF, which the split writes as it stands),
+// except when a CR (before any Ctrl-Z) ends such a MIS early: the bytes after it form further
+// command-file lines, which may add records or stop the join with error 106 after E has been
+// written.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -83,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(menu_fuzz::record_at(joined.menu, 1) == expected);
   if (!mis_line_cut) {
     FUZZ_CHECK(!joined.fatal);
-    FUZZ_CHECK(menu_fuzz::take_console().empty());
+    FUZZ_CHECK(menu_fuzz::only_bare_lf_warnings(menu_fuzz::take_console(), split.display,
+                                                split.command));
     FUZZ_CHECK(joined.menu.size() == 2 * kRecordSize);
   } else if (joined.fatal) {
     FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
