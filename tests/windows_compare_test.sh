@@ -189,6 +189,7 @@ linked_command() {
   ln -s real/main.cmd main.cmd
 }
 in_subdirectory() { mkdir sub; (cd sub && examples_main); }
+in_spaced_directory() { mkdir 'my menus'; (cd 'my menus' && examples_main); }
 in_dotted_directory() { mkdir my.dir; (cd my.dir && examples_main); }
 dotted_base() { cp "$examples"/main.dis menu.old.dis; cp "$examples"/main.cmd menu.old.cmd; }
 non_ascii_base() { cp "$examples"/main.dis menü-меню.dis; cp "$examples"/main.cmd menü-меню.cmd; }
@@ -239,6 +240,8 @@ from=@DIR@/ to='@DIR@\' compare drive_letter_path pageweld in_subdirectory @DIR@
 from=@DIR@/ to='@DIR@\' compare drive_letter_path_missing pagesnip empty_dir @DIR@/main.mnu -- '@DIR@\main.mnu'
 compare drive_relative_path pageweld examples_main main -- Z:main
 from=main to=Z:main compare drive_relative_path_missing pagesnip empty_dir main -- Z:main
+from='my menus/' to='my menus\' compare blank_in_path pageweld in_spaced_directory 'my menus/main' -- 'my menus\main'
+from='my menus/' to='my menus\' compare blank_in_path_missing pagesnip in_spaced_directory 'my menus/main' -- 'my menus\main'
 from=my.dir/ to='my.dir\' compare dot_in_directory pageweld in_dotted_directory my.dir/main -- 'my.dir\main'
 compare dotted_base_name pageweld dotted_base menu.old.mnu -- menu.old.mnu
 compare dotted_base_name_split pagesnip dotted_base menu.old.mnu -- menu.old.mnu
