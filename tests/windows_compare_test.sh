@@ -207,6 +207,9 @@ large_menu() {
   } >large.cmd
   for ((i = 1; i <= 200; i++)); do printf 'line %d\r\n' "$i"; done >large.dis
 }
+# The same, with a bad function number on the last line: the records held before it do not fit,
+# and that failure, the first, is the one reported.
+large_menu_bad_end() { large_menu; printf '8x /SEC=1\r\n' >>large.cmd; }
 bare_lf() {
   printf '7 1 LF\r\n5 /SEC=1\n6 /SEC=2\r\n' >lf.cmd
   printf 'one\ntwo\r\n' >lf.dis
@@ -251,6 +254,7 @@ compare non_ascii_base_name_missing pagesnip non_ascii_missing men√º.mnu -- men√
 compare ctrl_z pageweld ctrl_z z -- z
 compare bare_lf pageweld bare_lf lf -- lf
 small_device=1 compare disk_full_101 pageweld large_menu large -- large
+small_device=1 compare disk_full_before_106 pageweld large_menu_bad_end large -- large
 break_case break_joiner pageweld main.cmd main.mnu
 break_case break_splitter pagesnip main.mnu main.dis
 compare no_argument pageweld empty_dir -- 
