@@ -1,6 +1,7 @@
 // The programs' operating-system side on Windows: paths are UTF-8 inside the programs and
 // UTF-16 at every call that names a file; errors are the C runtime's errno values, so that the
 // statuses are those of the other systems.
+// windows.h first: the other system headers need its types.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -161,9 +162,9 @@ std::FILE* create_temporary(const std::wstring& target, DWORD old_attributes) {
     output = &outputs[outputs_used];
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
       output->temporary = stem + std::to_wstring(attempt);
-      handle = CreateFileW(output->temporary.c_str(), GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes,
-                           nullptr);
+      handle =
+          CreateFileW(output->temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, attributes, nullptr);
       if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
           GetLastError() != ERROR_ALREADY_EXISTS) {
         return nullptr;
@@ -194,9 +195,9 @@ std::FILE* create_temporary(const std::wstring& target, DWORD old_attributes) {
 // The path of the file `path` finally names, through symbolic links and junctions (the
 // links stay), or `path` itself when the system cannot tell.
 std::wstring final_path(const std::wstring& path) {
-  HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                              FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return path;
   }
@@ -340,8 +341,8 @@ std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& e
   while (done < n) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n - done, 1u << 30));
     DWORD written = 0;
-    const BOOL ok = WriteFile(reinterpret_cast<HANDLE>(handle), bytes + done, chunk, &written,
-                              nullptr);
+    const BOOL ok =
+        WriteFile(reinterpret_cast<HANDLE>(handle), bytes + done, chunk, &written, nullptr);
     done += written;
     if (!ok) {
       error = errno_of(GetLastError());  // both full-disk codes are ENOSPC
