@@ -2,11 +2,13 @@
 // UTF-16 at every call that names a file; errors are the C runtime's errno values, so that the
 // statuses are those of the other systems.
 // windows.h first: the other system headers need its types.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
