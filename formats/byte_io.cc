@@ -73,11 +73,11 @@ std::uint64_t ByteWriter::failed_unit(std::size_t first_unstored) const {
 bool ByteWriter::drain() {
   std::size_t done = 0;
   while (done < pos_) {
-    errno = 0;
-    const std::size_t n = std::fwrite(buf_.data() + done, 1, pos_ - done, file_);
+    int error = 0;
+    const std::size_t n = platform::write_bytes(file_, buf_.data() + done, pos_ - done, error);
     done += n;
-    if (done < pos_ && (n == 0 || std::ferror(file_))) {
-      error_ = write_error_number(errno);
+    if (done < pos_ && (n == 0 || error != 0)) {
+      error_ = write_error_number(error);
       error_offset_ = failed_unit(done);
       return false;
     }

@@ -20,6 +20,11 @@ namespace menu::platform {
 // status 255, printing nothing.
 void start_up();
 
+// Makes main's arguments UTF-8: on Windows they are read again from the wide command line, so
+// that a name holds every character the system allows whatever the code page; elsewhere they
+// stay as they are.
+void utf8_arguments(int& argc, char**& argv);
+
 // Opens an existing file for reading; nullptr with `error` set on failure. A directory is a
 // failure (EISDIR).
 std::FILE* open_input(const std::string& path, int& error);
@@ -32,6 +37,10 @@ std::FILE* open_input(const std::string& path, int& error);
 // FIFO), or one whose directory refuses a temporary file, is truncated and written in place.
 // nullptr with `error` set on failure: the error opening `path` itself would give.
 std::FILE* open_output(const std::string& path, int& error);
+
+// Writes up to n bytes to an output stream without a buffer of its own: the count stored, and
+// in `error` the error number of a write that stored less (0 when the system named none).
+std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& error);
 
 // Makes what has been written to an output stream durable (fsync); 0, or the error number.
 // A device or a pipe, which cannot be synced, counts as synced, as does a stream with no file

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "formats/platform.h"
@@ -192,6 +193,8 @@ void start_up() {
   sigaction(SIGINT, &on_interrupt, nullptr);
 }
 
+void utf8_arguments(int&, char**&) {}
+
 std::FILE* open_input(const std::string& path, int& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -237,6 +240,13 @@ std::FILE* open_output(const std::string& path, int& error) {
   std::FILE* file = create_temporary(target, &old);
   error = 0;
   return file != nullptr ? file : open_in_place(path, error);
+}
+
+std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& error) {
+  errno = 0;
+  const std::size_t done = std::fwrite(data, 1, n, file);
+  error = done < n ? errno : 0;
+  return done;
 }
 
 int sync_output(std::FILE* file) {

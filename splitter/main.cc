@@ -4,6 +4,7 @@
 #include "formats/command_line.h"
 #include "formats/console.h"
 #include "formats/paths.h"
+#include "formats/platform.h"
 #include "splitter/split.h"
 
 namespace {
@@ -27,6 +28,7 @@ void print_usage() {
 
 int main(int argc, char** argv) {
   menu::start_up();
+  menu::platform::utf8_arguments(argc, argv);
   switch (menu::classify_command_line(argc, argv)) {
     case menu::Request::kConvert:
       break;

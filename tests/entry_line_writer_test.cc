@@ -6,14 +6,14 @@
 
 #include "formats/option_table.h"
 #include "gtest/gtest.h"
-#include "tests/test_support.h"
+#include "tests/temp_files.h"
 
 namespace menu {
 namespace {
 
 std::string line_of(const MenuRecord& record) {
   menu_test::TempDir dir;
-  TextWriter writer(std::fopen((dir / "cmd").c_str(), "wb"));
+  TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
   write_entry_line(writer, record);
   writer.close();
   return menu_test::read_file(dir / "cmd");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/test_support.h"
+#include "tests/temp_files.h"
 
 namespace menu {
 namespace {
@@ -17,7 +17,7 @@ using menu_test::write_file;
 std::vector<std::string> read_lines(std::string_view bytes, std::size_t capacity) {
   TempDir dir;
   write_file(dir / "t", bytes);
-  TextReader reader(std::fopen((dir / "t").c_str(), "rb"), "t");
+  TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
   std::vector<std::string> lines;
   std::string line(capacity, '\0');
   while (!reader.at_end()) {
@@ -83,7 +83,7 @@ TEST(TextReader, ACtrlZPastTheFirstBufferLoadEndsTheFile) {
 TEST(TextReader, EndOfLineAndEndOfFileTests) {
   TempDir dir;
   write_file(dir / "t", "7\r\n\x1Ajunk");
-  TextReader reader(std::fopen((dir / "t").c_str(), "rb"), "t");
+  TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
   EXPECT_FALSE(reader.at_end());
   EXPECT_FALSE(reader.at_eol());
   EXPECT_EQ(reader.get(), '7');
@@ -100,7 +100,7 @@ TEST(TextReader, EndOfLineAndEndOfFileTests) {
 
 TEST(TextWriter, EndsEveryLineWithCrLfAndNothingAfterTheLast) {
   TempDir dir;
-  TextWriter writer(std::fopen((dir / "t").c_str(), "wb"));
+  TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"));
   writer.write_line("a\nb");
   writer.write_line("");
   writer.begin_line();

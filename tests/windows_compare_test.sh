@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# The Windows programs, run under Wine, against the Linux programs on one table of cases: each
+# case runs both in directories made alike and requires the same exit status, the same
+# standard output (CR LF on Windows where Linux has LF) and the same files, byte for byte.
+# Exits 77 (skipped) when the Windows build or Wine is not there.
+#   windows_compare_test.sh PAGEWELD PAGESNIP WINDOWS_BUILD_DIR EXAMPLES_DIR
+set -uo pipefail
+skip_status=77  # CTest: skipped
+[ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
+here=$(dirname "$(realpath "$0")")
+linux_pageweld=$(realpath "$1") linux_pagesnip=$(realpath "$2") windows=$3 examples=$(realpath "$4")
+for program in pageweld pagesnip; do
+  if [ ! -f "$windows/$program.exe" ]; then
+    echo "SKIPPED: $program.exe is not built in $windows (cmake --preset windows && cmake --build --preset windows)"
+    exit "$skip_status"
+  fi
+done
+windows=$(realpath "$windows")
+wine_run=("$(command -v bash)" "$here/wine_run.sh")
+"${wine_run[@]}" --boot || exit $?
+
+work=$(mktemp -d)
+chmod 755 "$work"  # the Linux side of a case may run as nobody
+mounts=()
+cleanup() {
+  local m
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+  chmod -R u+w "$work"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0 cases=0 skipped=0
+fail() { echo "FAIL: $case_name: $*"; failures=$((failures + 1)); }
+
+# C:\-style form of an absolute Linux path, as Wine's drive Z: shows it.
+windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+# compare NAME PROGRAM SETUP LINUX_ARG... -- WINDOWS_ARG...
+# SETUP runs in each case directory. In the arguments and in $from/$to, @DIR@ stands for the
+# case directory (as each system writes it). $from/$to: what the Linux output says where the
+# Windows output says something else (a path written with "\"). $nobody=1: the Linux program
+# runs as user nobody when run by root (a read-only file stops nobody, and any Windows user).
+# $small_device=1: each case directory is a 64 KiB tmpfs. $closed_stdout=1: the programs run
+# with standard output closed.
+from='' to='' nobody='' small_device='' closed_stdout=''
+compare() {
+  case_name=$1 program=$2 setup=$3
+  shift 3
+  local linux_args=() windows_args=() seen_separator=''
+  for arg in "$@"; do
+    if [ -z "$seen_separator" ] && [ "$arg" = -- ]; then
+      seen_separator=1
+    elif [ -z "$seen_separator" ]; then
+      linux_args+=("$arg")
+    else
+      windows_args+=("$arg")
+    fi
+  done
+  cases=$((cases + 1))
+  local l=$work/linux/$case_name w=$work/windows/$case_name
+  local wdir
+  wdir=$(windows_path "$w")
+  mkdir -p "$l" "$w"
+  if [ -n "$small_device" ]; then
+    if ! mount -t tmpfs -o size=64k tmpfs "$l" 2>/dev/null; then
+      echo "SKIP: $case_name: no tmpfs could be mounted (needs root)"
+      skipped=$((skipped + 1)) cases=$((cases - 1))
+      small_device=''
+      return
+    fi
+    mounts+=("$l")
+    mount -t tmpfs -o size=64k tmpfs "$w" && mounts+=("$w")
+  fi
+  (cd "$l" && "$setup") && (cd "$w" && "$setup") || { fail "setup $setup failed"; return; }
+  local i
+  for i in "${!linux_args[@]}"; do linux_args[i]=${linux_args[i]//@DIR@/$l}; done
+  for i in "${!windows_args[@]}"; do windows_args[i]=${windows_args[i]//@DIR@/$wdir}; done
+  local as_user=()
+  if [ -n "$nobody" ] && [ "$(id -u)" = 0 ]; then
+    chown -R nobody:nogroup "$l"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  fi
+  local linux_program=$linux_pageweld
+  [ "$program" = pagesnip ] && linux_program=$linux_pagesnip
+  local linux_status windows_status
+  if [ -n "$closed_stdout" ]; then
+    (cd "$l" && "$linux_program" "${linux_args[@]}") >&- 2>/dev/null </dev/null
+    linux_status=$?
+    (cd "$w" && "${wine_run[@]}" "$windows/$program.exe" "${windows_args[@]}") >&- 2>/dev/null \
+      </dev/null
+    windows_status=$?
+    : >"$work/$case_name.linux"
+    : >"$work/$case_name.windows"
+  else
+    (cd "$l" && "${as_user[@]}" "$linux_program" "${linux_args[@]}") \
+      >"$work/$case_name.linux" 2>/dev/null </dev/null
+    linux_status=$?
+    (cd "$w" && "${wine_run[@]}" "$windows/$program.exe" "${windows_args[@]}") \
+      >"$work/$case_name.windows" 2>"$work/$case_name.wine-stderr" </dev/null
+    windows_status=$?
+  fi
+  [ "$linux_status" = "$windows_status" ] ||
+    fail "exit status $linux_status on Linux, $windows_status on Windows"
+  # The Linux lines as Windows writes them: each LF after a CR, paths with "\".
+  FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} perl -pe \
+    'BEGIN { binmode STDIN; binmode STDOUT } s/\Q$ENV{FROM}\E/$ENV{TO}/g if length $ENV{FROM}; s/\n/\r\n/g' \
+    <"$work/$case_name.linux" >"$work/$case_name.expected"
+  cmp -s "$work/$case_name.expected" "$work/$case_name.windows" ||
+    fail "standard output differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux" | head -20)"$'\n'"$(od -c "$work/$case_name.windows" | head -20)"
+  local files
+  files=$(diff -r --no-dereference "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
+  from='' to='' nobody='' small_device='' closed_stdout=''
+}
+
+# break_case NAME PROGRAM INPUT OUTPUT: the program blocked reading INPUT, a FIFO, over an
+# existing OUTPUT, then a keyboard break (SIGINT, which Wine hands to the console control
+# handler as Ctrl-C): status 255, nothing printed after the banner, OUTPUT as it was and no
+# temporary file left, alike on both systems.
+break_case() {
+  case_name=$1
+  local program=$2 input=$3 output=$4
+  cases=$((cases + 1))
+  local side dir status
+  for side in linux windows; do
+    dir=$work/$side/$case_name
+    mkdir -p "$dir"
+    (cd "$dir" && examples_main && printf 'old\r\n' >"$output" && rm -f "$input" && mkfifo "$input")
+    # A writer holds the FIFO open, so that the program's read blocks and its open does not.
+    sleep 60 <>"$dir/$input" &
+    local holder=$!
+    local command=("$linux_pageweld")
+    [ "$program" = pagesnip ] && command=("$linux_pagesnip")
+    [ "$side" = windows ] && command=("${wine_run[@]}" "$windows/$program.exe")
+    (cd "$dir" && exec "${command[@]}" main) >"$work/$case_name.$side" 2>/dev/null </dev/null &
+    local pid=$!
+    # Blocked once its temporary output exists.
+    local tries=0
+    while [ -z "$(find "$dir" -name ".$output.*" -print -quit)" ] && [ $tries -lt 300 ]; do
+      sleep 0.1
+      tries=$((tries + 1))
+    done
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+    rm -f "$dir/$input"
+    [ "$status" = 255 ] || fail "exit status $status on $side, not 255"
+    [ "$(cat "$dir/$output")" = $'old\r' ] || fail "$output changed on $side"
+    local left
+    left=$(find "$dir" -name ".*" -type f)
+    [ -z "$left" ] || fail "temporary files left on $side: $left"
+  done
+  cmp -s "$work/$case_name.linux" <(sed 's/\r$//' "$work/$case_name.windows") ||
+    fail "standard output differs: $(cat -A "$work/$case_name.linux") against $(cat -A "$work/$case_name.windows")"
+}
+
+# --- Set-ups: each makes the files of one case in the current directory ----------------------
+examples_main() { cp "$examples"/main.dis "$examples"/main.cmd .; }
+examples_all() { cp "$examples"/*.dis "$examples"/*.cmd .; }
+menus_all() {
+  examples_all
+  local name
+  for name in *.cmd; do
+    name=${name%.cmd}
+    "$linux_pageweld" "$name" >/dev/null && rm "$name.dis" "$name.cmd"
+  done
+}
+warnings() {
+  printf '7 1 Warnings\r\n5 /SEC=abc /XYZ=1 /hot=q\r\n' >w.cmd
+  printf 'one\r\n' >w.dis
+}
+bad_function() {
+  printf '7 1 Header\r\n5 /SEC=10\r\n8x /SEC=20\r\n' >bad.cmd
+  printf 'one\r\ntwo\r\n' >bad.dis
+}
+short_menu() { examples_main; "$linux_pageweld" main >/dev/null && head -c 465 main.mnu >short.mnu; rm main.*; }
+empty_dir() { :; }
+directory_display() { examples_main; rm main.dis; mkdir main.dis; }
+directory_menu_output() { examples_main; mkdir main.mnu; }
+directory_command_output() { menus_all; printf 'edited\r\n' >main.dis; mkdir main.cmd; }
+read_only_menu() { examples_main; printf 'old menu' >main.mnu; chmod 444 main.mnu; }
+read_only_command() { menus_all; printf 'edited\r\n' >main.dis; printf 'old\r\n' >main.cmd; chmod 444 main.cmd; }
+linked_menu() { examples_main; mkdir real; printf 'old' >real/main.mnu; ln -s real/main.mnu main.mnu; }
+linked_command() {
+  menus_all
+  mkdir real
+  printf 'old\r\n' >real/main.cmd
+  ln -s real/main.cmd main.cmd
+}
+in_subdirectory() { mkdir sub; (cd sub && examples_main); }
+in_spaced_directory() { mkdir 'my menus'; (cd 'my menus' && examples_main); }
+in_dotted_directory() { mkdir my.dir; (cd my.dir && examples_main); }
+dotted_base() { cp "$examples"/main.dis menu.old.dis; cp "$examples"/main.cmd menu.old.cmd; }
+non_ascii_base() { cp "$examples"/main.dis menü-меню.dis; cp "$examples"/main.cmd menü-меню.cmd; }
+non_ascii_missing() { :; }
+ctrl_z() {
+  printf '7 1 Z\r\n5 /SEC=1\r\n6 /SEC=2\x1a\r\n9 /SEC=3\r\n' >z.cmd
+  printf 'one\r\ntwo\x1athree\r\n' >z.dis
+}
+# 200 entries: a menu of 93,264 bytes, more than the 64 KiB device holds.
+large_menu() {
+  local i
+  {
+    printf '7 1 Large\r\n'
+    for ((i = 1; i <= 200; i++)); do printf '%d /SEC=%d\r\n' $((i % 50)) "$i"; done
+  } >large.cmd
+  for ((i = 1; i <= 200; i++)); do printf 'line %d\r\n' "$i"; done >large.dis
+}
+# The same, with a bad function number on the last line: the records held before it do not fit,
+# and that failure, the first, is the one reported.
+large_menu_bad_end() { large_menu; printf '8x /SEC=1\r\n' >>large.cmd; }
+bare_lf() {
+  printf '7 1 LF\r\n5 /SEC=1\n6 /SEC=2\r\n' >lf.cmd
+  printf 'one\ntwo\r\n' >lf.dis
+}
+
+# --- The table ---------------------------------------------------------------------------------
+for example in "$examples"/*.cmd; do
+  example=$(basename "$example" .cmd)
+  compare "join_$example" pageweld examples_all "$example" -- "$example"
+  compare "split_$example" pagesnip menus_all "$example.mnu" -- "$example.mnu"
+done
+compare join_by_menu_name pageweld examples_main main.mnu -- main.mnu
+closed_stdout=1 compare join_without_stdout pageweld examples_main main -- main
+closed_stdout=1 compare split_without_stdout pagesnip menus_all doors -- doors
+compare warnings pageweld warnings w -- w
+compare bad_function_106 pageweld bad_function bad -- bad
+compare short_menu_100 pagesnip short_menu short -- short
+compare missing_display pageweld empty_dir main -- main
+compare missing_menu pagesnip empty_dir main -- main
+compare directory_display_21 pageweld directory_display main -- main
+compare directory_menu_output pageweld directory_menu_output main -- main
+compare directory_command_output pagesnip directory_command_output main -- main
+nobody=1 compare read_only_menu pageweld read_only_menu main -- main
+nobody=1 compare read_only_command pagesnip read_only_command main -- main
+compare output_through_link pageweld linked_menu main -- main
+compare output_through_link_split pagesnip linked_command main -- main
+from=sub/ to='sub\' compare backslash_path pageweld in_subdirectory sub/main -- 'sub\main'
+compare forward_slash_on_windows pageweld in_subdirectory sub/main -- sub/main
+from=sub/ to='sub\' compare backslash_path_missing pagesnip in_subdirectory sub/main -- 'sub\main'
+from=@DIR@/ to='@DIR@\' compare drive_letter_path pageweld in_subdirectory @DIR@/sub/main -- '@DIR@\sub\main'
+from=@DIR@/ to='@DIR@\' compare drive_letter_path_missing pagesnip empty_dir @DIR@/main.mnu -- '@DIR@\main.mnu'
+compare drive_relative_path pageweld examples_main main -- Z:main
+from=main to=Z:main compare drive_relative_path_missing pagesnip empty_dir main -- Z:main
+from='my menus/' to='my menus\' compare blank_in_path pageweld in_spaced_directory 'my menus/main' -- 'my menus\main'
+from='my menus/' to='my menus\' compare blank_in_path_missing pagesnip in_spaced_directory 'my menus/main' -- 'my menus\main'
+from=my.dir/ to='my.dir\' compare dot_in_directory pageweld in_dotted_directory my.dir/main -- 'my.dir\main'
+compare dotted_base_name pageweld dotted_base menu.old.mnu -- menu.old.mnu
+compare dotted_base_name_split pagesnip dotted_base menu.old.mnu -- menu.old.mnu
+compare wildcard_name_missing pagesnip empty_dir 'a*b' -- 'a*b'
+compare non_ascii_base_name pageweld non_ascii_base menü-меню -- menü-меню
+compare non_ascii_base_name_missing pagesnip non_ascii_missing menü.mnu -- menü.mnu
+compare ctrl_z pageweld ctrl_z z -- z
+compare bare_lf pageweld bare_lf lf -- lf
+small_device=1 compare disk_full_101 pageweld large_menu large -- large
+small_device=1 compare disk_full_before_106 pageweld large_menu_bad_end large -- large
+break_case break_joiner pageweld main.cmd main.mnu
+break_case break_splitter pagesnip main.mnu main.dis
+compare no_argument pageweld empty_dir -- 
+compare two_arguments pagesnip empty_dir a b -- a b
+compare help_long pageweld empty_dir --help -- --help
+compare help_short pagesnip empty_dir -h -- -h
+compare help_slash pageweld empty_dir '/?' -- '/?'
+compare version pagesnip empty_dir --version -- --version
+compare three_arguments pageweld empty_dir a b c -- a b c
+
+echo "$((cases - failures)) passed, $failures failed, $skipped skipped"
+[ "$failures" = 0 ]
