@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "formats/command_line.h"
 #include "formats/fatal.h"
 #include "formats/platform.h"
 
@@ -49,7 +50,26 @@ void say(std::span<const std::string_view> lines) {
   }
 }
 
-void start_up() { platform::start_up(); }
+std::string start_program(int argc, char** argv, std::string_view banner,
+                          std::span<const std::string_view> usage) {
+  platform::start_up();
+  platform::utf8_arguments(argc, argv);
+  switch (classify_command_line(argc, argv)) {
+    case Request::kConvert:
+      break;
+    case Request::kHelp:
+      say(usage);
+      std::exit(0);
+    case Request::kVersion:
+      say(banner);
+      std::exit(0);
+    case Request::kUsageError:
+      say(usage);
+      std::exit(kUsageErrorStatus);
+  }
+  say(banner);
+  return argv[1];
+}
 
 std::FILE* open_for_reading(const std::string& path, std::string_view open_error) {
   int error = 0;

@@ -17,10 +17,13 @@ void say(std::string_view a, std::string_view b, std::string_view c = {});
 // Lines, each as say() writes it.
 void say(std::span<const std::string_view> lines);
 
-// First thing in main: standard descriptors, a closed pipe and the file-size limit made safe,
-// and Ctrl-C (and Ctrl-Break where there is one) ending the program at once: status 255, no
-// message, no temporary file left.
-void start_up();
+// First thing in main. Makes the standard descriptors, a closed pipe and the file-size limit
+// safe, and Ctrl-C (and Ctrl-Break where there is one) end the program at once: status 255, no
+// message, no temporary file left. Then reads the command line: for a conversion prints the
+// banner and returns the one argument; for help prints `usage` and exits 0, for the version
+// prints the banner and exits 0, for a wrong number of arguments prints `usage` and exits 2.
+std::string start_program(int argc, char** argv, std::string_view banner,
+                          std::span<const std::string_view> usage);
 
 // Opens an existing file for reading only. On failure removes every temporary output, prints
 // `open_error` + path and exits with the system's error number of the failed open; a directory

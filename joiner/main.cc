@@ -1,10 +1,8 @@
 // PAGEWELD: joins a display file and a command file into a menu file.
 #include <string>
 
-#include "formats/command_line.h"
 #include "formats/console.h"
 #include "formats/paths.h"
-#include "formats/platform.h"
 #include "joiner/join.h"
 
 namespace {
@@ -12,46 +10,27 @@ namespace {
 constexpr std::string_view kBanner = "PAGEWELD version 0.2";
 constexpr std::string_view kOpenError = "Error occred opening : ";
 
-void print_usage() {
-  constexpr std::string_view kUsage[] = {
-      kBanner,
-      "",
-      "Syntax: PAGEWELD [<path>\\]<Basic-file-name> ",
-      "",
-      "[<path>\\]<Basic-File-Name> for short: BFN",
-      "",
-      "<bfn.DIS> = Display-File to be submerged. This file will be used",
-      "            to create the output to the screen.",
-      "",
-      "<bfn.CMD> = Command-File to be submerged. This file will be used",
-      "            to create the menu-functions.",
-      "",
-      "<bfn.MNU> = Menu-File to be created. This file will be the",
-      "            result of the previous two files.",
-  };
-  menu::say(kUsage);
-}
+constexpr std::string_view kUsage[] = {
+    kBanner,
+    "",
+    "Syntax: PAGEWELD [<path>\\]<Basic-file-name> ",
+    "",
+    "[<path>\\]<Basic-File-Name> for short: BFN",
+    "",
+    "<bfn.DIS> = Display-File to be submerged. This file will be used",
+    "            to create the output to the screen.",
+    "",
+    "<bfn.CMD> = Command-File to be submerged. This file will be used",
+    "            to create the menu-functions.",
+    "",
+    "<bfn.MNU> = Menu-File to be created. This file will be the",
+    "            result of the previous two files.",
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  menu::start_up();
-  menu::platform::utf8_arguments(argc, argv);
-  switch (menu::classify_command_line(argc, argv)) {
-    case menu::Request::kConvert:
-      break;
-    case menu::Request::kHelp:
-      print_usage();
-      return 0;
-    case menu::Request::kVersion:
-      menu::say(kBanner);
-      return 0;
-    case menu::Request::kUsageError:
-      print_usage();
-      return menu::kUsageErrorStatus;
-  }
-  menu::say(kBanner);
-  const std::string base = menu::base_name(argv[1]);
+  const std::string base = menu::base_name(menu::start_program(argc, argv, kBanner, kUsage));
   const std::string display_path = base + ".dis";
   const std::string command_path = base + ".cmd";
   const std::string menu_path = base + ".mnu";

@@ -1,10 +1,8 @@
 // PAGESNIP: splits a menu file into a display file and a command file.
 #include <string>
 
-#include "formats/command_line.h"
 #include "formats/console.h"
 #include "formats/paths.h"
-#include "formats/platform.h"
 #include "splitter/split.h"
 
 namespace {
@@ -12,38 +10,19 @@ namespace {
 constexpr std::string_view kBanner = "PAGESNIP version 0.2";
 constexpr std::string_view kOpenError = "Error occured opening : ";
 
-void print_usage() {
-  constexpr std::string_view kUsage[] = {
-      kBanner,
-      "",
-      "Syntax: PAGESNIP [<path>\\]<MNU-file> ",
-      "",
-      "PAGESNIP reads the <MNU-file>.MNU and creates in the same",
-      "directory <MNU-file>.DIS and <MNU-file>.CMD.",
-  };
-  menu::say(kUsage);
-}
+constexpr std::string_view kUsage[] = {
+    kBanner,
+    "",
+    "Syntax: PAGESNIP [<path>\\]<MNU-file> ",
+    "",
+    "PAGESNIP reads the <MNU-file>.MNU and creates in the same",
+    "directory <MNU-file>.DIS and <MNU-file>.CMD.",
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  menu::start_up();
-  menu::platform::utf8_arguments(argc, argv);
-  switch (menu::classify_command_line(argc, argv)) {
-    case menu::Request::kConvert:
-      break;
-    case menu::Request::kHelp:
-      print_usage();
-      return 0;
-    case menu::Request::kVersion:
-      menu::say(kBanner);
-      return 0;
-    case menu::Request::kUsageError:
-      print_usage();
-      return menu::kUsageErrorStatus;
-  }
-  menu::say(kBanner);
-  const std::string base = menu::base_name(argv[1]);
+  const std::string base = menu::base_name(menu::start_program(argc, argv, kBanner, kUsage));
   const std::string menu_path = base + ".mnu";
   const std::string display_path = base + ".dis";
   const std::string command_path = base + ".cmd";
