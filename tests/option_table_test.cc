@@ -9,7 +9,7 @@
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
 #include "splitter/entry_line_writer.h"
-#include "tests/test_support.h"
+#include "tests/temp_files.h"
 
 namespace menu {
 namespace {
@@ -22,7 +22,7 @@ static_assert(well_formed<kWithReserved>());
 
 std::string line_of(const MenuRecord& record) {
   menu_test::TempDir dir;
-  TextWriter writer(std::fopen((dir / "cmd").c_str(), "wb"));
+  TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
   write_entry_line_with<kWithReserved>(writer, record);
   writer.close();
   return menu_test::read_file(dir / "cmd");
