@@ -17,6 +17,7 @@
 
 #include "formats/menu_record.h"
 #include "fuzz/fuzz_io.h"
+#include "fuzz/reference_number.h"
 #include "joiner/entry_line_reader.h"
 
 namespace {
@@ -35,43 +36,13 @@ class Choices {
   std::size_t at_ = 0;
 };
 
-std::optional<std::int32_t> number_of(std::string_view t) {
-  bool negative = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
-  std::uint64_t magnitude = 0;
-  const bool hex = !t.empty() && t[0] == '$';
-  if (hex) {
-    t.remove_prefix(1);
-  }
-  if (t.empty()) {
-    return std::nullopt;
-  }
-  for (const char c : t) {
-    const std::string_view digits = hex ? "0123456789ABCDEF" : "0123456789";
-    const char u = c >= 'a' && c <= 'f' && hex ? static_cast<char>(c - 'a' + 'A') : c;
-    const std::size_t d = digits.find(u);
-    if (d == std::string_view::npos) {
-      return std::nullopt;
-    }
-    magnitude = magnitude * (hex ? 16 : 10) + d;
-    if (magnitude > (hex ? 0xFFFFFFFFull : 2147483647ull)) {
-      return std::nullopt;
-    }
-  }
-  const auto bits = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
-  return static_cast<std::int32_t>(bits);
-}
-
 // What the reader must do: the record and the console lines.
 struct Expected {
   MenuRecord record;
   std::string console;
 
   std::int32_t value(std::string_view value_text) {
-    if (const auto v = number_of(value_text)) {
+    if (const auto v = menu_fuzz::reference_number(value_text)) {
       return *v;
     }
     console += "WARNING : " + std::string(value_text) + " is not a number. Value 0 used.\n";

@@ -1,10 +1,8 @@
 // Fuzz target: the number syntax and the value reader on arbitrary bytes.
 //
 // Properties, for any text t:
-// - parse_number(t) agrees with a second, independent reading of the syntax: an optional sign,
-//   then decimal digits of magnitude at most 2147483647, or "$" and hexadecimal digits of at
-//   most 32 significant bits; the value is the magnitude in 32 bits, negated (wrapping) after
-//   a "-".
+// - parse_number(t) agrees with a second, independent reading of the syntax
+//   (fuzz/reference_number.h).
 // - whatever it accepts, the entry line writer re-formats (as a long field) to a token whose
 //   value text is accepted again with the same value; so do the decimal and "$" forms.
 // - read_value(value_text(t)) is the value of t's value text (the front token after its first "="), or 0
@@ -18,54 +16,11 @@
 #include "formats/menu_record.h"
 #include "formats/number.h"
 #include "fuzz/fuzz_io.h"
+#include "fuzz/reference_number.h"
 #include "joiner/value_reader.h"
 #include "splitter/entry_line_writer.h"
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  const std::string_view digits = "0123456789abcdef";
-  const char lower = c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
-  const std::size_t at = digits.find(lower);
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
-
-std::optional<std::int32_t> reference_number(std::string_view t) {
-  bool negative = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
-  const bool hex = !t.empty() && t[0] == '$';
-  if (hex) {
-    t.remove_prefix(1);
-  }
-  if (t.empty()) {
-    return std::nullopt;
-  }
-  for (const char c : t) {
-    if (hex ? hex_value(c) < 0 : !is_digit(c)) {
-      return std::nullopt;
-    }
-  }
-  while (t.size() > 1 && t[0] == '0') {
-    t.remove_prefix(1);
-  }
-  std::uint64_t magnitude = 0;
-  if (t.size() > (hex ? 8u : 10u)) {
-    return std::nullopt;
-  }
-  for (const char c : t) {
-    magnitude = magnitude * (hex ? 16 : 10) + static_cast<std::uint64_t>(hex_value(c));
-  }
-  if (!hex && magnitude > 2147483647u) {
-    return std::nullopt;
-  }
-  const auto bits = static_cast<std::uint32_t>(magnitude);
-  return static_cast<std::int32_t>(negative ? 0u - bits : bits);
-}
 
 // The value text of the "/SPE=" token the entry line writer writes for `value`.
 std::string written_value(std::int32_t value) {
@@ -101,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   const std::optional<std::int32_t> value = menu::parse_number(text);
-  FUZZ_CHECK(value == reference_number(text));
+  FUZZ_CHECK(value == menu_fuzz::reference_number(text));
   if (value) {
     if (*value != 0) {  // 0 is the field's default: no token is written for it
       FUZZ_CHECK(menu::parse_number(written_value(*value)) == value);
