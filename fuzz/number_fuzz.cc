@@ -5,8 +5,8 @@
 //   (fuzz/reference_number.h).
 // - whatever it accepts, the entry line writer re-formats (as a long field) to a token whose
 //   value text is accepted again with the same value; so do the decimal and "$" forms.
-// - read_value(value_text(t)) is the value of t's value text (the front token after its first "="), or 0
-//   with the not-a-number warning (and no other output) when that is not a number;
+// - read_value(value_text(t)) is the value of t's value text (the front token after its first
+//   "="), or 0 with the not-a-number warning (and no other output) when that is not a number;
 //   drop_front_token removes exactly up to the first blank.
 #include <cstdint>
 #include <optional>
