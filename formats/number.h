@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "formats/char_word.h"
+
 namespace menu {
 namespace number_detail {
 
@@ -34,10 +36,12 @@ struct FrontNumber {
   std::size_t length;
 };
 
-inline FrontNumber read_front_number(std::string_view text) {
+// `word` is the text's first eight characters as char_word::word_at gives them.
+inline FrontNumber read_front_number(std::string_view text, std::uint64_t word) {
   std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+  const auto front = static_cast<char>(word);  // zero for an empty text
+  const bool negative = front == '-';
+  if (front == '+' || front == '-') {
     ++i;
   }
   std::uint32_t magnitude = 0;
@@ -56,8 +60,12 @@ inline FrontNumber read_front_number(std::string_view text) {
       magnitude = magnitude << 4 | static_cast<std::uint32_t>(d);
     }
   } else {
-    std::uint64_t decimal = 0;
-    for (; i < text.size(); ++i) {
+    // Up to eight digits at once, which cannot go out of range; past them one at a time.
+    const std::uint64_t digits = i == 0 ? word : char_word::word_at(text, i);
+    const std::size_t n = char_word::first(char_word::non_digits(digits));
+    std::uint64_t decimal = n == 0 ? 0 : char_word::digits_value(digits, n);
+    i += n;
+    for (; n == char_word::kChars && i < text.size(); ++i) {
       const auto d = static_cast<unsigned char>(text[i] - '0');
       if (d > 9) {
         break;
@@ -72,6 +80,10 @@ inline FrontNumber read_front_number(std::string_view text) {
   // Negation wraps in 32 bits: "-$80000000" is -2147483648 as its own negation.
   const std::uint32_t bits = negative ? 0u - magnitude : magnitude;
   return {static_cast<std::int32_t>(bits), i != digits_from, i};
+}
+
+inline FrontNumber read_front_number(std::string_view text) {
+  return read_front_number(text, char_word::word_at(text, 0));
 }
 
 // The value of `text` when the whole of it is a number; nothing otherwise.

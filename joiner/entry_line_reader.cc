@@ -23,18 +23,20 @@ constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitte
 std::int32_t index_in(OptionKind kind, const Name& name) {
   switch (kind) {
     case OptionKind::kDigitIndexed: {
-      const char digit = name.chars[2];
+      const char digit = name[2];
       return digit >= '0' && digit <= '9' ? digit - '0' : 0;
     }
     case OptionKind::kNumberIndexed: {
       // The value text of the name after its letter: up to its first blank (the name holds a
       // blank only when its "=" lay past the token), and the name holds no "=".
-      const std::string_view index = name.view().substr(1);
-      std::size_t length = 0;
-      while (length < index.size() && index[length] != ' ') {
-        ++length;
-      }
-      return read_number(index.substr(0, length));
+      const std::size_t blank =
+          std::min(char_word::first(char_word::bytes_of(name.key, ' ')), name.length);
+      const auto chars = name.chars();
+      const std::string_view index(chars.data() + 1, blank - 1);
+      // Its characters are those of the key after the letter, up to the blank.
+      const std::uint64_t word = name.key >> 8 & ((1u << 8 * index.size()) - 1);
+      const FrontNumber number = read_front_number(index, word);
+      return number.is_number && number.length == index.size() ? number.value : read_value(index);
     }
     default:
       return 1;
@@ -42,7 +44,9 @@ std::int32_t index_in(OptionKind kind, const Name& name) {
 }
 
 void not_supported(const Name& name) {
-  say("WARNING : ", name.view(), " is not supported. Ignoring command.");
+  const auto chars = name.chars();
+  say("WARNING : ", std::string_view(chars.data(), name.length),
+      " is not supported. Ignoring command.");
 }
 
 HotKey hot_key(std::string_view rest) {

@@ -6,9 +6,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
+#include "formats/char_word.h"
 #include "formats/menu_record.h"
 #include "formats/number.h"
 #include "formats/option_table.h"
@@ -30,12 +32,17 @@ namespace entry_line {
 inline constexpr std::size_t kNameLength = 3;
 
 // The option name: the characters after the token's first one up to the first "=" of the
-// option text, at most three, upper-cased. Padded with blanks for the tests by position.
+// option text, at most three, upper-cased, as one number: the first character in the low
+// byte, blanks after the name's end, for the tests by position.
 struct Name {
-  std::array<char, kNameLength> chars{' ', ' ', ' '};
+  std::uint32_t key = 0x202020;
   std::size_t length = 0;
 
-  std::string_view view() const { return {chars.data(), length}; }
+  char operator[](std::size_t i) const { return static_cast<char>(key >> 8 * i); }
+  // The characters, then zeros: room for a word read from any of them.
+  std::array<char, 2 * char_word::kChars> chars() const {
+    return {(*this)[0], (*this)[1], (*this)[2]};
+  }
 };
 
 // One token of the option text, which runs from its first character to its first blank or
@@ -50,6 +57,13 @@ inline char upper(char c) {
   return static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The name of `length` characters (1 to 3) at the front of `word`.
+inline Name name_of(std::uint64_t word, std::size_t length) {
+  const std::uint32_t mask = (1u << 8 * length) - 1;
+  const std::uint32_t chars = static_cast<std::uint32_t>(char_word::upper(word & mask));
+  return {chars | (0x202020 & ~mask), length};
+}
+
 // The position of the first character at or after `from` that is not a blank.
 inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
   while (from < text.size() && text[from] == ' ') {
@@ -58,14 +72,28 @@ inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
   return from;
 }
 
+// The first blank or "=" at or after `from`, whose eight characters are `word`, or the end of
+// the text.
+inline std::size_t blank_or_equals(std::string_view text, std::size_t from, std::uint64_t word) {
+  using namespace char_word;
+  for (;;) {
+    if (const std::uint64_t found = bytes_of(word, ' ') | bytes_of(word, '=')) {
+      return std::min(from + first(found), text.size());
+    }
+    from += kChars;
+    if (from >= text.size()) {
+      return text.size();
+    }
+    word = word_at(text, from);
+  }
+}
+
 // The token that starts at `start`, a character that is not a blank. Its name runs to the
 // first "=" of the whole text, which lies past the token when the token has none; its value
 // text is then the whole token.
 inline Token token_at(std::string_view text, std::size_t start) {
-  std::size_t equals = start;
-  while (equals < text.size() && text[equals] != '=' && text[equals] != ' ') {
-    ++equals;
-  }
+  const std::uint64_t word = char_word::word_at(text, start);
+  std::size_t equals = blank_or_equals(text, start, word);
   Token token{start, start, {}};
   if (equals < text.size() && text[equals] == '=') {
     token.value = equals + 1;
@@ -74,10 +102,8 @@ inline Token token_at(std::string_view text, std::size_t start) {
   }
   // No name when the text has no "=", or the "=" is the token's first or second character.
   if (equals != std::string_view::npos && equals >= start + 2) {
-    token.name.length = std::min(equals - start - 1, kNameLength);
-    for (std::size_t i = 0; i < token.name.length; ++i) {
-      token.name.chars[i] = upper(text[start + 1 + i]);
-    }
+    const std::size_t length = std::min(equals - start - 1, kNameLength);
+    token.name = name_of(word >> 8, length);
   }
   return token;
 }
@@ -134,69 +160,6 @@ HotKey hot_key(std::string_view rest);
 // The rest of the text, blanks included.
 std::string_view mis_text(std::string_view rest);
 
-// The three name characters as one number, the first in the low byte.
-constexpr std::uint32_t key_of(const std::array<char, kNameLength>& chars) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(chars[0])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[2])) << 16;
-}
-
-// A row as the name lookup compares it: the letters of its name that a token's name must
-// have, blank-padded: all three of a whole name (SEC), two of a prefix that takes every name
-// it starts (NF), one of a letter that takes the rest of its names with an index (N). A slot
-// no row fills matches no name: no key has bits outside its mask.
-struct NamedRow {
-  std::uint32_t key = 1;
-  std::uint32_t mask = 0;
-  std::size_t row = 0;
-};
-
-// The option table's rows under each first letter A..Z, in table order.
-template <const auto& kTable>
-inline constexpr std::size_t kRowsPerLetter = [] {
-  std::array<std::size_t, 26> count{};
-  std::size_t most = 0;
-  for (const std::string_view name : kRowNames<kTable>) {
-    most = std::max(most, ++count[static_cast<std::size_t>(name.front() - 'A')]);
-  }
-  return most;
-}();
-template <const auto& kTable>
-inline constexpr auto kRowsByLetter = [] {
-  std::array<std::array<NamedRow, kRowsPerLetter<kTable>>, 26> by_letter{};
-  std::array<std::size_t, 26> count{};
-  for (std::size_t row = 0; row < kRowCount<kTable>; ++row) {
-    const std::string_view name = kRowNames<kTable>[row];
-    const auto letter = static_cast<std::size_t>(name.front() - 'A');
-    std::array<char, kNameLength> letters{' ', ' ', ' '};
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      letters[i] = name[i];
-    }
-    const std::uint32_t mask = name.size() == 3 ? 0xFFFFFF : name.size() == 2 ? 0xFFFF : 0xFF;
-    by_letter[letter][count[letter]++] = {key_of(letters) & mask, mask, row};
-  }
-  return by_letter;
-}();
-
-inline constexpr std::size_t kNoRow = 255;
-
-// The row that reads a name: the first under its letter whose letters the name has. All of
-// the letter's rows are compared at once.
-template <const auto& kTable>
-std::size_t find_row(const Name& name) {
-  const auto letter = static_cast<std::size_t>(static_cast<unsigned char>(name.chars[0] - 'A'));
-  if (letter >= 26) {
-    return kNoRow;
-  }
-  const auto& rows = kRowsByLetter<kTable>[letter];
-  const std::uint32_t key = key_of(name.chars);
-  unsigned matches = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    matches |= static_cast<unsigned>((key & rows[i].mask) == rows[i].key) << i;
-  }
-  return matches == 0 ? kNoRow : rows[static_cast<std::size_t>(std::countr_zero(matches))].row;
-}
-
 // One option token read into its row's field; returns where the search for the next token
 // starts. A number is stored as the low 8, 16 or 32 bits its element takes.
 template <typename Row>
@@ -227,25 +190,75 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
   return after_token(text, token.start);
 }
 
+// The letters of a row's name that a token's name must have, as its key holds them: all
+// three of a whole name (SEC), two of a prefix that takes every name it starts (NF), one of a
+// letter that takes the rest of its names with an index (N).
+template <typename Row>
+constexpr bool takes(const Row& row, const Name& name) {
+  std::uint32_t letters = 0;
+  for (std::size_t i = 0; i < row.name.size(); ++i) {
+    letters |= static_cast<std::uint32_t>(static_cast<unsigned char>(row.name[i])) << 8 * i;
+  }
+  const std::uint32_t mask = (1u << 8 * row.name.size()) - 1;
+  return (name.key & mask) == letters;
+}
+
+inline constexpr std::size_t kNotRead = std::string_view::npos;
+
+// The rows under one first letter, in table order: the first whose name the token's name
+// has reads the token. Returns where the search for the next token starts, or kNotRead.
+template <const auto& kTable, char kLetter>
+std::size_t read_under_letter(std::string_view text, const Token& token, MenuRecord& record) {
+  std::size_t next = kNotRead;
+  const auto row_reads = [&]<std::size_t I>() {
+    constexpr const auto& row = kRow<kTable, I>;
+    if constexpr (row.name.front() == kLetter) {
+      if (takes(row, token.name)) {
+        next = read_option(row, text, token, record);
+        return true;
+      }
+    }
+    return false;
+  };
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    static_cast<void>((row_reads.template operator()<I>() || ...));
+  }
+  (std::make_index_sequence<kRowCount<kTable>>{});
+  return next;
+}
+
+// One token read by the rows under its name's first letter, found by one jump; returns where
+// the search for the next token starts. A name no row takes is not supported.
+template <const auto& kTable>
+std::size_t read_token(std::string_view text, const Token& token, MenuRecord& record) {
+  std::size_t next = kNotRead;
+  const auto letter = static_cast<std::size_t>(static_cast<unsigned char>(token.name[0] - 'A'));
+  [&]<std::size_t... L>(std::index_sequence<L...>) {
+    static_cast<void>(
+        ((letter == L &&
+          (next = read_under_letter<kTable, static_cast<char>('A' + L)>(text, token, record),
+           true)) ||
+         ...));
+  }
+  (std::make_index_sequence<26>{});
+  if (next == kNotRead) {
+    not_supported(token.name);
+    next = after_token(text, token.start);
+  }
+  return next;
+}
+
 }  // namespace entry_line
 
-// For each token: skip the blanks before it, take its name up to the first "=", find the row
-// by the name's first letter, and read index and value into the row's field. Flattened, so
+// For each token: skip the blanks before it, take its name up to the first "=", and let the
+// rows under the name's first letter read index and value into their field. Flattened, so
 // that every row's reading is part of the one loop and a token costs no call.
 template <const auto& kTable>
 [[gnu::flatten]] void read_entry_line_with(std::string_view options, MenuRecord& record) {
   using namespace entry_line;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();
        at = skip_blanks(options, at)) {
-    const Token token = token_at(options, at);
-    const std::size_t row = find_row<kTable>(token.name);
-    if (row == kNoRow) {
-      not_supported(token.name);
-      at = after_token(options, at);
-      continue;
-    }
-    with_row<kTable>(
-        row, [&]<std::size_t I>() { at = read_option(kRow<kTable, I>, options, token, record); });
+    at = read_token<kTable>(options, token_at(options, at), record);
   }
 }
 
