@@ -18,11 +18,15 @@ inline constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 inline constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 
 // The characters of `text` from `at` on, at most eight; past the end of the text the bytes
-// are zero.
+// are zero. Near the end of a text of eight or more, its last eight are read and moved down.
 inline std::uint64_t word_at(std::string_view text, std::size_t at) {
   std::uint64_t word = 0;
-  if (text.size() - at >= kChars) {
+  const std::size_t left = text.size() - at;
+  if (left >= kChars) {
     std::memcpy(&word, text.data() + at, kChars);
+  } else if (text.size() >= kChars && left > 0) {
+    std::memcpy(&word, text.data() + text.size() - kChars, kChars);
+    word >>= 8 * (kChars - left);
   } else {
     for (std::size_t i = at; i < text.size(); ++i) {
       word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << 8 * (i - at);
