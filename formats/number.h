@@ -38,14 +38,12 @@ struct FrontNumber {
 
 // `word` is the text's first eight characters as char_word::word_at gives them.
 inline FrontNumber read_front_number(std::string_view text, std::uint64_t word) {
-  std::size_t i = 0;
   const auto front = static_cast<char>(word);  // zero for an empty text
   const bool negative = front == '-';
-  if (front == '+' || front == '-') {
-    ++i;
-  }
+  std::size_t i = front == '+' || front == '-' ? 1 : 0;
+  const std::uint64_t after_sign = word >> 8 * i;  // its last byte zero after a sign
   std::uint32_t magnitude = 0;
-  const bool hex = i < text.size() && text[i] == '$';
+  const bool hex = static_cast<char>(after_sign) == '$';
   i += hex ? 1 : 0;
   const std::size_t digits_from = i;
   if (hex) {
@@ -60,12 +58,13 @@ inline FrontNumber read_front_number(std::string_view text, std::uint64_t word) 
       magnitude = magnitude << 4 | static_cast<std::uint32_t>(d);
     }
   } else {
-    // Up to eight digits at once, which cannot go out of range; past them one at a time.
-    const std::uint64_t digits = i == 0 ? word : char_word::word_at(text, i);
-    const std::size_t n = char_word::first(char_word::non_digits(digits));
-    std::uint64_t decimal = n == 0 ? 0 : char_word::digits_value(digits, n);
+    // The digits in the word at once, at most eight, which cannot go out of range; past the
+    // word one at a time.
+    const std::size_t n = char_word::first(char_word::non_digits(after_sign));
+    std::uint64_t decimal = n == 0 ? 0 : char_word::digits_value(after_sign, n);
     i += n;
-    for (; n == char_word::kChars && i < text.size(); ++i) {
+    const bool more = i == char_word::kChars;
+    for (; more && i < text.size(); ++i) {
       const auto d = static_cast<unsigned char>(text[i] - '0');
       if (d > 9) {
         break;

@@ -20,7 +20,8 @@ constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitte
 
 }  // namespace
 
-std::int32_t index_in(OptionKind kind, const Name& name) {
+std::int32_t index_in(OptionKind kind, std::string_view text, const Token& token) {
+  const Name& name = token.name;
   switch (kind) {
     case OptionKind::kDigitIndexed: {
       const char digit = name[2];
@@ -28,15 +29,17 @@ std::int32_t index_in(OptionKind kind, const Name& name) {
     }
     case OptionKind::kNumberIndexed: {
       // The value text of the name after its letter: up to its first blank (the name holds a
-      // blank only when its "=" lay past the token), and the name holds no "=".
-      const std::size_t blank =
-          std::min(char_word::first(char_word::bytes_of(name.key, ' ')), name.length);
+      // blank only when its "=" lay past the token), and the name holds no "=". The number
+      // is read where the text holds it, the warning names it upper-cased.
+      const std::size_t length =
+          std::min(char_word::first(char_word::bytes_of(name.key, ' ')), name.length) - 1;
+      const std::uint64_t word = name.key >> 8 & ((1u << 8 * length) - 1);
+      const FrontNumber number = read_front_number(text.substr(token.start + 2, length), word);
+      if (number.is_number && number.length == length) {
+        return number.value;
+      }
       const auto chars = name.chars();
-      const std::string_view index(chars.data() + 1, blank - 1);
-      // Its characters are those of the key after the letter, up to the blank.
-      const std::uint64_t word = name.key >> 8 & ((1u << 8 * index.size()) - 1);
-      const FrontNumber number = read_front_number(index, word);
-      return number.is_number && number.length == index.size() ? number.value : read_value(index);
+      return read_value({chars.data() + 1, length});
     }
     default:
       return 1;

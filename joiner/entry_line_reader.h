@@ -142,7 +142,7 @@ inline TokenValue read_token_value(std::string_view text, const Token& token) {
 
 // The element a name selects, 1-based and in range or not: 1 for a whole name, the third
 // character's digit for two letters and a digit (NF1), the number after the letter (N12).
-std::int32_t index_in(OptionKind kind, const Name& name);
+std::int32_t index_in(OptionKind kind, std::string_view text, const Token& token);
 
 // "WARNING : <name> is not supported. Ignoring command."
 void not_supported(const Name& name);
@@ -167,7 +167,7 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
                         MenuRecord& record) {
   using Element = typename Row::Element;
   if constexpr (std::is_integral_v<Element>) {
-    const std::int32_t index = index_in(row.kind, token.name);
+    const std::int32_t index = index_in(row.kind, text, token);
     if (index < 1 || index > static_cast<std::int32_t>(Row::count)) {
       not_supported(token.name);
       return after_token(text, token.start);
