@@ -22,7 +22,7 @@ inline constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 inline std::uint64_t word_at(std::string_view text, std::size_t at) {
   std::uint64_t word = 0;
   const std::size_t left = text.size() - at;
-  if (left >= kChars) {
+  if (left >= kChars) [[likely]] {
     std::memcpy(&word, text.data() + at, kChars);
   } else if (text.size() >= kChars && left > 0) {
     std::memcpy(&word, text.data() + text.size() - kChars, kChars);

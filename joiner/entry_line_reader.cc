@@ -32,14 +32,14 @@ std::int32_t index_in(OptionKind kind, std::string_view text, const Token& token
       // blank only when its "=" lay past the token), and the name holds no "=". The number
       // is read where the text holds it, the warning names it upper-cased.
       const std::size_t length =
-          std::min(char_word::first(char_word::bytes_of(name.key, ' ')), name.length) - 1;
-      const std::uint64_t word = name.key >> 8 & ((1u << 8 * length) - 1);
+          std::min(char_word::first(char_word::bytes_of(name.chars, ' ')), name.length) - 1;
+      const std::uint64_t word = name.chars >> 8 & ((1u << 8 * length) - 1);
       const FrontNumber number = read_front_number(text.substr(token.start + 2, length), word);
       if (number.is_number && number.length == length) {
         return number.value;
       }
-      const auto chars = name.chars();
-      return read_value({chars.data() + 1, length});
+      const auto text = name.text();
+      return read_value({text.data() + 1, length});
     }
     default:
       return 1;
@@ -47,8 +47,8 @@ std::int32_t index_in(OptionKind kind, std::string_view text, const Token& token
 }
 
 void not_supported(const Name& name) {
-  const auto chars = name.chars();
-  say("WARNING : ", std::string_view(chars.data(), name.length),
+  const auto text = name.text();
+  say("WARNING : ", std::string_view(text.data(), name.length),
       " is not supported. Ignoring command.");
 }
 

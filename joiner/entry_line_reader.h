@@ -32,16 +32,24 @@ namespace entry_line {
 inline constexpr std::size_t kNameLength = 3;
 
 // The option name: the characters after the token's first one up to the first "=" of the
-// option text, at most three, upper-cased, as one number: the first character in the low
-// byte, blanks after the name's end, for the tests by position.
+// option text, at most three, as one number: the first in the low byte, zeros after the
+// name's end. Its case counts for nothing.
 struct Name {
-  std::uint32_t key = 0x202020;
+  std::uint32_t chars = 0;
   std::size_t length = 0;
 
-  char operator[](std::size_t i) const { return static_cast<char>(key >> 8 * i); }
-  // The characters, then zeros: room for a word read from any of them.
-  std::array<char, 2 * char_word::kChars> chars() const {
-    return {(*this)[0], (*this)[1], (*this)[2]};
+  // Character i as the text holds it; zero past the name.
+  char operator[](std::size_t i) const { return static_cast<char>(chars >> 8 * i); }
+  // The number of the first letter in the alphabet from 0, whatever its case; 26 or more
+  // for a character that is not a letter.
+  std::size_t letter() const { return static_cast<unsigned char>((chars | 0x20) - 'a'); }
+  // The name upper-cased and blank-padded as the warnings show it, then zeros: room for a
+  // word read from any of its characters.
+  std::array<char, 2 * char_word::kChars> text() const {
+    const auto upper = static_cast<std::uint32_t>(char_word::upper(chars));
+    const std::uint32_t blanks = 0x202020 & ~((1u << 8 * length) - 1);
+    return {static_cast<char>(upper | blanks), static_cast<char>((upper | blanks) >> 8),
+            static_cast<char>((upper | blanks) >> 16)};
   }
 };
 
@@ -59,9 +67,7 @@ inline char upper(char c) {
 
 // The name of `length` characters (1 to 3) at the front of `word`.
 inline Name name_of(std::uint64_t word, std::size_t length) {
-  const std::uint32_t mask = (1u << 8 * length) - 1;
-  const std::uint32_t chars = static_cast<std::uint32_t>(char_word::upper(word & mask));
-  return {chars | (0x202020 & ~mask), length};
+  return {static_cast<std::uint32_t>(word) & ((1u << 8 * length) - 1), length};
 }
 
 // The position of the first character at or after `from` that is not a blank.
@@ -190,17 +196,17 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
   return after_token(text, token.start);
 }
 
-// The letters of a row's name that a token's name must have, as its key holds them: all
+// The letters of a row's name that a token's name must have, in either case: all
 // three of a whole name (SEC), two of a prefix that takes every name it starts (NF), one of a
 // letter that takes the rest of its names with an index (N).
 template <typename Row>
 constexpr bool takes(const Row& row, const Name& name) {
-  std::uint32_t letters = 0;
+  std::uint32_t letters = 0;  // lower case, as the name is compared
   for (std::size_t i = 0; i < row.name.size(); ++i) {
-    letters |= static_cast<std::uint32_t>(static_cast<unsigned char>(row.name[i])) << 8 * i;
+    letters |= static_cast<std::uint32_t>(static_cast<unsigned char>(row.name[i]) | 0x20) << 8 * i;
   }
   const std::uint32_t mask = (1u << 8 * row.name.size()) - 1;
-  return (name.key & mask) == letters;
+  return ((name.chars | 0x202020) & mask) == letters;
 }
 
 inline constexpr std::size_t kNotRead = std::string_view::npos;
@@ -232,7 +238,7 @@ std::size_t read_under_letter(std::string_view text, const Token& token, MenuRec
 template <const auto& kTable>
 std::size_t read_token(std::string_view text, const Token& token, MenuRecord& record) {
   std::size_t next = kNotRead;
-  const auto letter = static_cast<std::size_t>(static_cast<unsigned char>(token.name[0] - 'A'));
+  const std::size_t letter = token.name.letter();
   [&]<std::size_t... L>(std::index_sequence<L...>) {
     static_cast<void>(
         ((letter == L &&
