@@ -2,11 +2,9 @@
 #include "joiner/join.h"
 
 #include <optional>
-#include <type_traits>
 
 #include "formats/little_endian.h"
 #include "formats/number.h"
-#include "formats/option_table.h"
 #include "joiner/entry_line_reader.h"
 #include "joiner/value_reader.h"
 
@@ -61,22 +59,6 @@ std::optional<std::uint8_t> read_function(TextReader& command) {
   return low8(*value);
 }
 
-// The fields an entry line sets back to a new record's values; the text is overwritten by
-// the next display line. Cheaper than a new record: HOT and MIS clear only their characters.
-void reset_options(MenuRecord& record) {
-  static constexpr MenuRecord kNew{};
-  for_each_row<kOptions>([&]<std::size_t I>() {
-    constexpr const auto& row = kRow<kOptions, I>;
-    if constexpr (std::is_integral_v<typename std::remove_cvref_t<decltype(row)>::Element>) {
-      for (std::size_t i = 0; i < row.count; ++i) {
-        row.element(record, i) = row.element(kNew, i);
-      }
-    } else {
-      row.element(record, 0).clear();
-    }
-  });
-}
-
 }  // namespace
 
 void join(TextReader& display, TextReader& command, MenuWriter& menu) {
@@ -84,8 +66,8 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
     menu.append(header_record(command));
   }
   char options[kCommandLineCapacity];
-  MenuRecord record;
   do {
+    MenuRecord record;
     if (!display.at_end()) {
       display.read_line(record.text);
     } else {
@@ -103,7 +85,6 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
     const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
     read_entry_line({options, length}, record);
     menu.append(record);
-    reset_options(record);
   } while (!(display.at_end() && command.at_end()));
 }
 
