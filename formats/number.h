@@ -7,8 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "formats/char_word.h"
-
 namespace menu {
 namespace number_detail {
 
@@ -36,14 +34,14 @@ struct FrontNumber {
   std::size_t length;
 };
 
-// `word` is the text's first eight characters as char_word::word_at gives them.
-inline FrontNumber read_front_number(std::string_view text, std::uint64_t word) {
-  const auto front = static_cast<char>(word);  // zero for an empty text
-  const bool negative = front == '-';
-  std::size_t i = front == '+' || front == '-' ? 1 : 0;
-  const std::uint64_t after_sign = word >> 8 * i;  // its last byte zero after a sign
+inline FrontNumber read_front_number(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    ++i;
+  }
   std::uint32_t magnitude = 0;
-  const bool hex = static_cast<char>(after_sign) == '$';
+  const bool hex = i < text.size() && text[i] == '$';
   i += hex ? 1 : 0;
   const std::size_t digits_from = i;
   if (hex) {
@@ -58,13 +56,8 @@ inline FrontNumber read_front_number(std::string_view text, std::uint64_t word) 
       magnitude = magnitude << 4 | static_cast<std::uint32_t>(d);
     }
   } else {
-    // The digits in the word at once, at most eight, which cannot go out of range; past the
-    // word one at a time.
-    const std::size_t n = char_word::first(char_word::non_digits(after_sign));
-    std::uint64_t decimal = n == 0 ? 0 : char_word::digits_value(after_sign, n);
-    i += n;
-    const bool more = i == char_word::kChars;
-    for (; more && i < text.size(); ++i) {
+    std::uint64_t decimal = 0;
+    for (; i < text.size(); ++i) {
       const auto d = static_cast<unsigned char>(text[i] - '0');
       if (d > 9) {
         break;
@@ -79,10 +72,6 @@ inline FrontNumber read_front_number(std::string_view text, std::uint64_t word) 
   // Negation wraps in 32 bits: "-$80000000" is -2147483648 as its own negation.
   const std::uint32_t bits = negative ? 0u - magnitude : magnitude;
   return {static_cast<std::int32_t>(bits), i != digits_from, i};
-}
-
-inline FrontNumber read_front_number(std::string_view text) {
-  return read_front_number(text, char_word::word_at(text, 0));
 }
 
 // The value of `text` when the whole of it is a number; nothing otherwise.

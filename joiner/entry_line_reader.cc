@@ -20,26 +20,21 @@ constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitte
 
 }  // namespace
 
-std::int32_t index_in(OptionKind kind, std::string_view text, const Token& token) {
-  const Name& name = token.name;
+std::int32_t index_in(OptionKind kind, const Name& name) {
   switch (kind) {
     case OptionKind::kDigitIndexed: {
-      const char digit = name[2];
+      const char digit = name.chars[2];
       return digit >= '0' && digit <= '9' ? digit - '0' : 0;
     }
     case OptionKind::kNumberIndexed: {
       // The value text of the name after its letter: up to its first blank (the name holds a
-      // blank only when its "=" lay past the token), and the name holds no "=". The number
-      // is read where the text holds it, the warning names it upper-cased.
-      const std::size_t length =
-          std::min(char_word::first(char_word::bytes_of(name.chars, ' ')), name.length) - 1;
-      const std::uint64_t word = name.chars >> 8 & ((1u << 8 * length) - 1);
-      const FrontNumber number = read_front_number(text.substr(token.start + 2, length), word);
-      if (number.is_number && number.length == length) {
-        return number.value;
+      // blank only when its "=" lay past the token), and the name holds no "=".
+      const std::string_view index = name.view().substr(1);
+      std::size_t length = 0;
+      while (length < index.size() && index[length] != ' ') {
+        ++length;
       }
-      const auto text = name.text();
-      return read_value({text.data() + 1, length});
+      return read_number(index.substr(0, length));
     }
     default:
       return 1;
@@ -47,9 +42,7 @@ std::int32_t index_in(OptionKind kind, std::string_view text, const Token& token
 }
 
 void not_supported(const Name& name) {
-  const auto text = name.text();
-  say("WARNING : ", std::string_view(text.data(), name.length),
-      " is not supported. Ignoring command.");
+  say("WARNING : ", name.view(), " is not supported. Ignoring command.");
 }
 
 HotKey hot_key(std::string_view rest) {

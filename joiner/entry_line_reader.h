@@ -6,11 +6,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <type_traits>
 
-#include "formats/char_word.h"
 #include "formats/menu_record.h"
 #include "formats/number.h"
 #include "formats/option_table.h"
@@ -32,25 +30,12 @@ namespace entry_line {
 inline constexpr std::size_t kNameLength = 3;
 
 // The option name: the characters after the token's first one up to the first "=" of the
-// option text, at most three, as one number: the first in the low byte, zeros after the
-// name's end. Its case counts for nothing.
+// option text, at most three, upper-cased. Padded with blanks for the tests by position.
 struct Name {
-  std::uint32_t chars = 0;
+  std::array<char, kNameLength> chars{' ', ' ', ' '};
   std::size_t length = 0;
 
-  // Character i as the text holds it; zero past the name.
-  char operator[](std::size_t i) const { return static_cast<char>(chars >> 8 * i); }
-  // The number of the first letter in the alphabet from 0, whatever its case; 26 or more
-  // for a character that is not a letter.
-  std::size_t letter() const { return static_cast<unsigned char>((chars | 0x20) - 'a'); }
-  // The name upper-cased and blank-padded as the warnings show it, then zeros: room for a
-  // word read from any of its characters.
-  std::array<char, 2 * char_word::kChars> text() const {
-    const auto upper = static_cast<std::uint32_t>(char_word::upper(chars));
-    const std::uint32_t blanks = 0x202020 & ~((1u << 8 * length) - 1);
-    return {static_cast<char>(upper | blanks), static_cast<char>((upper | blanks) >> 8),
-            static_cast<char>((upper | blanks) >> 16)};
-  }
+  std::string_view view() const { return {chars.data(), length}; }
 };
 
 // One token of the option text, which runs from its first character to its first blank or
@@ -65,11 +50,6 @@ inline char upper(char c) {
   return static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The name of `length` characters (1 to 3) at the front of `word`.
-inline Name name_of(std::uint64_t word, std::size_t length) {
-  return {static_cast<std::uint32_t>(word) & ((1u << 8 * length) - 1), length};
-}
-
 // The position of the first character at or after `from` that is not a blank.
 inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
   while (from < text.size() && text[from] == ' ') {
@@ -78,28 +58,14 @@ inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
   return from;
 }
 
-// The first blank or "=" at or after `from`, whose eight characters are `word`, or the end of
-// the text.
-inline std::size_t blank_or_equals(std::string_view text, std::size_t from, std::uint64_t word) {
-  using namespace char_word;
-  for (;;) {
-    if (const std::uint64_t found = bytes_of(word, ' ') | bytes_of(word, '=')) {
-      return std::min(from + first(found), text.size());
-    }
-    from += kChars;
-    if (from >= text.size()) {
-      return text.size();
-    }
-    word = word_at(text, from);
-  }
-}
-
 // The token that starts at `start`, a character that is not a blank. Its name runs to the
 // first "=" of the whole text, which lies past the token when the token has none; its value
 // text is then the whole token.
 inline Token token_at(std::string_view text, std::size_t start) {
-  const std::uint64_t word = char_word::word_at(text, start);
-  std::size_t equals = blank_or_equals(text, start, word);
+  std::size_t equals = start;
+  while (equals < text.size() && text[equals] != '=' && text[equals] != ' ') {
+    ++equals;
+  }
   Token token{start, start, {}};
   if (equals < text.size() && text[equals] == '=') {
     token.value = equals + 1;
@@ -108,8 +74,10 @@ inline Token token_at(std::string_view text, std::size_t start) {
   }
   // No name when the text has no "=", or the "=" is the token's first or second character.
   if (equals != std::string_view::npos && equals >= start + 2) {
-    const std::size_t length = std::min(equals - start - 1, kNameLength);
-    token.name = name_of(word >> 8, length);
+    token.name.length = std::min(equals - start - 1, kNameLength);
+    for (std::size_t i = 0; i < token.name.length; ++i) {
+      token.name.chars[i] = upper(text[start + 1 + i]);
+    }
   }
   return token;
 }
@@ -148,7 +116,7 @@ inline TokenValue read_token_value(std::string_view text, const Token& token) {
 
 // The element a name selects, 1-based and in range or not: 1 for a whole name, the third
 // character's digit for two letters and a digit (NF1), the number after the letter (N12).
-std::int32_t index_in(OptionKind kind, std::string_view text, const Token& token);
+std::int32_t index_in(OptionKind kind, const Name& name);
 
 // "WARNING : <name> is not supported. Ignoring command."
 void not_supported(const Name& name);
@@ -166,6 +134,13 @@ HotKey hot_key(std::string_view rest);
 // The rest of the text, blanks included.
 std::string_view mis_text(std::string_view rest);
 
+// The three name characters as one number, the first in the low byte.
+constexpr std::uint32_t key_of(const std::array<char, kNameLength>& chars) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(chars[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[2])) << 16;
+}
+
 // One option token read into its row's field; returns where the search for the next token
 // starts. A number is stored as the low 8, 16 or 32 bits its element takes.
 template <typename Row>
@@ -173,7 +148,7 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
                         MenuRecord& record) {
   using Element = typename Row::Element;
   if constexpr (std::is_integral_v<Element>) {
-    const std::int32_t index = index_in(row.kind, text, token);
+    const std::int32_t index = index_in(row.kind, token.name);
     if (index < 1 || index > static_cast<std::int32_t>(Row::count)) {
       not_supported(token.name);
       return after_token(text, token.start);
@@ -196,17 +171,17 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
   return after_token(text, token.start);
 }
 
-// The letters of a row's name that a token's name must have, in either case: all
-// three of a whole name (SEC), two of a prefix that takes every name it starts (NF), one of a
-// letter that takes the rest of its names with an index (N).
+// The letters of a row's name that a token's name must have, blank-padded: all three of a
+// whole name (SEC), two of a prefix that takes every name it starts (NF), one of a letter
+// that takes the rest of its names with an index (N).
 template <typename Row>
 constexpr bool takes(const Row& row, const Name& name) {
-  std::uint32_t letters = 0;  // lower case, as the name is compared
+  std::array<char, kNameLength> letters{' ', ' ', ' '};
   for (std::size_t i = 0; i < row.name.size(); ++i) {
-    letters |= static_cast<std::uint32_t>(static_cast<unsigned char>(row.name[i]) | 0x20) << 8 * i;
+    letters[i] = row.name[i];
   }
   const std::uint32_t mask = (1u << 8 * row.name.size()) - 1;
-  return ((name.chars | 0x202020) & mask) == letters;
+  return (key_of(name.chars) & mask) == (key_of(letters) & mask);
 }
 
 inline constexpr std::size_t kNotRead = std::string_view::npos;
@@ -233,12 +208,13 @@ std::size_t read_under_letter(std::string_view text, const Token& token, MenuRec
   return next;
 }
 
-// One token read by the rows under its name's first letter, found by one jump; returns where
-// the search for the next token starts. A name no row takes is not supported.
+// One token read by the rows under its name's first letter, reached by one jump; returns
+// where the search for the next token starts. A name no row takes is not supported.
 template <const auto& kTable>
 std::size_t read_token(std::string_view text, const Token& token, MenuRecord& record) {
   std::size_t next = kNotRead;
-  const std::size_t letter = token.name.letter();
+  const auto letter =
+      static_cast<std::size_t>(static_cast<unsigned char>(token.name.chars[0] - 'A'));
   [&]<std::size_t... L>(std::index_sequence<L...>) {
     static_cast<void>(
         ((letter == L &&
