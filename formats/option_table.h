@@ -127,15 +127,6 @@ constexpr void for_each_row(F&& f) {
   (std::make_index_sequence<kRowCount<kTable>>{});
 }
 
-// Calls f for row `row` alone; nothing when there is no such row.
-template <const auto& kTable, typename F>
-constexpr void with_row(std::size_t row, F&& f) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    static_cast<void>(((row == I && (f.template operator()<I>(), true)) || ...));
-  }
-  (std::make_index_sequence<kRowCount<kTable>>{});
-}
-
 // The rows' names and kinds, in table order.
 template <const auto& kTable>
 inline constexpr auto kRowNames = [] {

@@ -13,32 +13,22 @@ namespace {
 // The position of the first `c` among the first `n` bytes of `chunk`, or n.
 std::size_t end_of(std::basic_string_view<std::uint8_t> chunk, std::size_t n, char c) {
   const void* found = std::memchr(chunk.data(), c, n);
-  return found == nullptr ? n : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - chunk.data());
+  return found == nullptr
+             ? n
+             : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - chunk.data());
 }
 
 // The first LF in [from, end) whose byte before is not a CR, or end; the byte before `from` is
-// a CR when `cr_before` is set. Whole blocks are tested first, in a loop the compiler turns
-// into vector compares: with CR LF line ends nearly every block holds an LF.
+// a CR when `cr_before` is set. With CR LF line ends the LFs are one a line apart, and each is
+// found by memchr.
 const std::uint8_t* find_bare_lf(const std::uint8_t* from, const std::uint8_t* end,
                                  bool cr_before) {
-  if (from == end || (*from == kLF && !cr_before)) {
-    return from;
-  }
-  const std::uint8_t* p = from + 1;  // from here on the byte before is in [from, end)
-  constexpr std::size_t kBlock = 64;
-  while (static_cast<std::size_t>(end - p) >= kBlock) {
-    const std::uint8_t* const before = p - 1;
-    unsigned bare = 0;
-    for (std::size_t i = 0; i < kBlock; ++i) {
-      bare |= static_cast<unsigned>(p[i] == kLF) & static_cast<unsigned>(before[i] != kCR);
+  for (const std::uint8_t* p = from; p != end; ++p) {
+    p = static_cast<const std::uint8_t*>(std::memchr(p, kLF, static_cast<std::size_t>(end - p)));
+    if (p == nullptr) {
+      return end;
     }
-    if (bare != 0) {
-      break;
-    }
-    p += kBlock;
-  }
-  for (; p != end; ++p) {
-    if (*p == kLF && p[-1] != kCR) {
+    if (p == from ? !cr_before : p[-1] != kCR) {
       return p;
     }
   }

@@ -141,62 +141,6 @@ constexpr std::uint32_t key_of(const std::array<char, kNameLength>& chars) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(chars[2])) << 16;
 }
 
-// A row as the name lookup compares it: the letters of its name that a token's name must
-// have, blank-padded: all three of a whole name (SEC), two of a prefix that takes every name
-// it starts (NF), one of a letter that takes the rest of its names with an index (N). A slot
-// no row fills matches no name: no key has bits outside its mask.
-struct NamedRow {
-  std::uint32_t key = 1;
-  std::uint32_t mask = 0;
-  std::size_t row = 0;
-};
-
-// The option table's rows under each first letter A..Z, in table order.
-template <const auto& kTable>
-inline constexpr std::size_t kRowsPerLetter = [] {
-  std::array<std::size_t, 26> count{};
-  std::size_t most = 0;
-  for (const std::string_view name : kRowNames<kTable>) {
-    most = std::max(most, ++count[static_cast<std::size_t>(name.front() - 'A')]);
-  }
-  return most;
-}();
-template <const auto& kTable>
-inline constexpr auto kRowsByLetter = [] {
-  std::array<std::array<NamedRow, kRowsPerLetter<kTable>>, 26> by_letter{};
-  std::array<std::size_t, 26> count{};
-  for (std::size_t row = 0; row < kRowCount<kTable>; ++row) {
-    const std::string_view name = kRowNames<kTable>[row];
-    const auto letter = static_cast<std::size_t>(name.front() - 'A');
-    std::array<char, kNameLength> letters{' ', ' ', ' '};
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      letters[i] = name[i];
-    }
-    const std::uint32_t mask = name.size() == 3 ? 0xFFFFFF : name.size() == 2 ? 0xFFFF : 0xFF;
-    by_letter[letter][count[letter]++] = {key_of(letters) & mask, mask, row};
-  }
-  return by_letter;
-}();
-
-inline constexpr std::size_t kNoRow = 255;
-
-// The row that reads a name: the first under its letter whose letters the name has. All of
-// the letter's rows are compared at once.
-template <const auto& kTable>
-std::size_t find_row(const Name& name) {
-  const auto letter = static_cast<std::size_t>(static_cast<unsigned char>(name.chars[0] - 'A'));
-  if (letter >= 26) {
-    return kNoRow;
-  }
-  const auto& rows = kRowsByLetter<kTable>[letter];
-  const std::uint32_t key = key_of(name.chars);
-  unsigned matches = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    matches |= static_cast<unsigned>((key & rows[i].mask) == rows[i].key) << i;
-  }
-  return matches == 0 ? kNoRow : rows[static_cast<std::size_t>(std::countr_zero(matches))].row;
-}
-
 // One option token read into its row's field; returns where the search for the next token
 // starts. A number is stored as the low 8, 16 or 32 bits its element takes.
 template <typename Row>
@@ -227,25 +171,76 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
   return after_token(text, token.start);
 }
 
+// The letters of a row's name that a token's name must have, blank-padded: all three of a
+// whole name (SEC), two of a prefix that takes every name it starts (NF), one of a letter
+// that takes the rest of its names with an index (N).
+template <typename Row>
+constexpr bool takes(const Row& row, const Name& name) {
+  std::array<char, kNameLength> letters{' ', ' ', ' '};
+  for (std::size_t i = 0; i < row.name.size(); ++i) {
+    letters[i] = row.name[i];
+  }
+  const std::uint32_t mask = (1u << 8 * row.name.size()) - 1;
+  return (key_of(name.chars) & mask) == (key_of(letters) & mask);
+}
+
+inline constexpr std::size_t kNotRead = std::string_view::npos;
+
+// The rows under one first letter, in table order: the first whose name the token's name
+// has reads the token. Returns where the search for the next token starts, or kNotRead.
+template <const auto& kTable, char kLetter>
+std::size_t read_under_letter(std::string_view text, const Token& token, MenuRecord& record) {
+  std::size_t next = kNotRead;
+  const auto row_reads = [&]<std::size_t I>() {
+    constexpr const auto& row = kRow<kTable, I>;
+    if constexpr (row.name.front() == kLetter) {
+      if (takes(row, token.name)) {
+        next = read_option(row, text, token, record);
+        return true;
+      }
+    }
+    return false;
+  };
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    static_cast<void>((row_reads.template operator()<I>() || ...));
+  }
+  (std::make_index_sequence<kRowCount<kTable>>{});
+  return next;
+}
+
+// One token read by the rows under its name's first letter, reached by one jump; returns
+// where the search for the next token starts. A name no row takes is not supported.
+template <const auto& kTable>
+std::size_t read_token(std::string_view text, const Token& token, MenuRecord& record) {
+  std::size_t next = kNotRead;
+  const auto letter =
+      static_cast<std::size_t>(static_cast<unsigned char>(token.name.chars[0] - 'A'));
+  [&]<std::size_t... L>(std::index_sequence<L...>) {
+    static_cast<void>(
+        ((letter == L &&
+          (next = read_under_letter<kTable, static_cast<char>('A' + L)>(text, token, record),
+           true)) ||
+         ...));
+  }
+  (std::make_index_sequence<26>{});
+  if (next == kNotRead) {
+    not_supported(token.name);
+    next = after_token(text, token.start);
+  }
+  return next;
+}
+
 }  // namespace entry_line
 
-// For each token: skip the blanks before it, take its name up to the first "=", find the row
-// by the name's first letter, and read index and value into the row's field. Flattened, so
+// For each token: skip the blanks before it, take its name up to the first "=", and let the
+// rows under the name's first letter read index and value into their field. Flattened, so
 // that every row's reading is part of the one loop and a token costs no call.
 template <const auto& kTable>
 [[gnu::flatten]] void read_entry_line_with(std::string_view options, MenuRecord& record) {
   using namespace entry_line;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();
        at = skip_blanks(options, at)) {
-    const Token token = token_at(options, at);
-    const std::size_t row = find_row<kTable>(token.name);
-    if (row == kNoRow) {
-      not_supported(token.name);
-      at = after_token(options, at);
-      continue;
-    }
-    with_row<kTable>(
-        row, [&]<std::size_t I>() { at = read_option(kRow<kTable, I>, options, token, record); });
+    at = read_token<kTable>(options, token_at(options, at), record);
   }
 }
 

@@ -18,11 +18,17 @@ TEST(NumberSyntax, AcceptsExactlyTheDesignedForms) {
       {"$1F", 31}, {"$1f", 31}, {"-$10", -16}, {"+$10", 16},
       {"$FFFFFFFF", -1}, {"$80000000", -2147483647 - 1}, {"-$80000000", -2147483647 - 1},
       {"$000000001", 1},  // leading zeros are not significant bits
+      // Around the eight digits read at once, with and without a sign.
+      {"1234567", 1234567}, {"12345678", 12345678}, {"123456789", 123456789},
+      {"+1234567", 1234567}, {"-12345678", -12345678}, {"+123456789", 123456789},
+      {"000000000000000012", 12}, {"00000000002147483647", 2147483647},
       // Not numbers: empty, a lone sign or "$", junk, blanks, out of range.
       {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"$", std::nullopt},
       {"-$", std::nullopt}, {"12a", std::nullopt}, {"a12", std::nullopt}, {" 1", std::nullopt},
       {"1 ", std::nullopt}, {"$G", std::nullopt}, {"+-1", std::nullopt}, {"$-1", std::nullopt},
       {"2147483648", std::nullopt}, {"-2147483648", std::nullopt},
+      {"00000000002147483648", std::nullopt}, {"12345678a", std::nullopt},
+      {"1234567 ", std::nullopt},
       {"99999999999999999999", std::nullopt}, {"$100000000", std::nullopt},
       {"1.5", std::nullopt}, {"0x1F", std::nullopt},
   };
