@@ -28,33 +28,19 @@ constexpr std::array<Piece, 256> kByteText = [] {
 
 }  // namespace
 
-void LineBuffer::add_number(std::uint8_t value) { add(kByteText[value]); }
+char* put_number(char* out, std::uint8_t value) { return put(out, kByteText[value]); }
 
-// Decimal, written in place from its last digit back.
-void LineBuffer::add_number(std::uint32_t value) {
-  std::size_t digits = 1;
-  for (std::uint32_t rest = value; rest >= 10; rest /= 10) {
-    ++digits;
-  }
-  end_ += digits;
-  char* digit = end_;
-  do {
-    *--digit = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+char* put_number(char* out, std::uint16_t value) {
+  return std::to_chars(out, out + kWidestNumber<std::uint16_t>, value).ptr;
 }
 
-void LineBuffer::add_number(std::int32_t value) {
+char* put_number(char* out, std::int32_t value) {
   // '-2147483648' is out of the joiner's decimal range; the hexadecimal form is not.
   if (value == std::numeric_limits<std::int32_t>::min()) {
-    add("$80000000");
-    return;
+    std::memcpy(out, "$80000000", 9);
+    return out + 9;
   }
-  if (value < 0) {
-    add('-');
-  }
-  add_number(value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                       : static_cast<std::uint32_t>(value));
+  return std::to_chars(out, out + kWidestNumber<std::int32_t>, value).ptr;
 }
 
 }  // namespace entry_line

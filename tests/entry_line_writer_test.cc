@@ -88,9 +88,10 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
         row.element(all, i) = 5;
         all_tokens += token(row.name, row.kind, i, 5);
         // FGC, the row written always, comes last but for BGC, HOT and MIS.
-        const std::string expected = row.name == "FGC"   ? "1" + token(row.name, row.kind, i, 5)
-                                     : row.name == "BGC" ? "1 /FGC=7" + token(row.name, row.kind, i, 5)
-                                                         : "1" + token(row.name, row.kind, i, 5) + " /FGC=7";
+        const std::string expected = row.name == "FGC" ? "1" + token(row.name, row.kind, i, 5)
+                                     : row.name == "BGC"
+                                         ? "1 /FGC=7" + token(row.name, row.kind, i, 5)
+                                         : "1" + token(row.name, row.kind, i, 5) + " /FGC=7";
         EXPECT_EQ(line_of(one), expected + "\r\n");
         // At the value the table leaves out the row writes nothing; the colours count only
         // their low four bits, and FGC is written always.
@@ -116,11 +117,11 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
 
 TEST(EntryLineWriter, WritesHotKeysInAFormTheJoinerReadsBack) {
   const std::pair<unsigned char, std::string_view> cases[] = {
-      {0, " /HOT=#0"},    {1, " /HOT=#1"},     {27, " /HOT=#27"},   {31, " /HOT=#31"},
-      {' ', " /HOT= "},   {'!', " /HOT=!"},    {'#', " /HOT=#35"},  {'1', " /HOT=1"},
-      {'A', " /HOT=A"},   {'Z', " /HOT=Z"},    {'a', " /HOT=#97"},  {'z', " /HOT=#122"},
-      {'{', " /HOT={"},   {'~', " /HOT=~"},    {127, " /HOT=#127"}, {128, " /HOT=#128"},
-      {255, " /HOT=#255"}, {'/', " /HOT=/"},   {'=', " /HOT=="},    {'$', " /HOT=$"},
+      {0, " /HOT=#0"},     {1, " /HOT=#1"},  {27, " /HOT=#27"},   {31, " /HOT=#31"},
+      {' ', " /HOT= "},    {'!', " /HOT=!"}, {'#', " /HOT=#35"},  {'1', " /HOT=1"},
+      {'A', " /HOT=A"},    {'Z', " /HOT=Z"}, {'a', " /HOT=#97"},  {'z', " /HOT=#122"},
+      {'{', " /HOT={"},    {'~', " /HOT=~"}, {127, " /HOT=#127"}, {128, " /HOT=#128"},
+      {255, " /HOT=#255"}, {'/', " /HOT=/"}, {'=', " /HOT=="},    {'$', " /HOT=$"},
   };
   for (const auto& [c, token] : cases) {
     SCOPED_TRACE(testing::Message() << "code " << int{c});
@@ -138,6 +139,34 @@ TEST(EntryLineWriter, NeverReadsPastTheRecordForOverlongLengths) {
   bytes[276] = 255;  // MIS length byte beyond its 135 characters
   std::fill(bytes.begin() + 277, bytes.begin() + 412, 'm');
   EXPECT_EQ(line_of(decode(bytes.data())), "1 /FGC=7 /MIS=" + std::string(135, 'm') + "\r\n");
+}
+
+// Every field at its widest: the longest line there is, written whole in place and where it
+// crosses the end of the write buffer.
+TEST(EntryLineWriter, WritesTheWidestLineWholeAcrossBufferEnds) {
+  MenuRecord widest;
+  widest.function = 255;
+  widest.SEC = widest.MSC = widest.TLF = widest.TUS = 65535;
+  widest.NF.fill(200), widest.FL.fill(200), widest.N.fill(200), widest.G.fill(200);
+  widest.AGE = widest.TER = 200;
+  widest.SPE = widest.MSP = widest.CRE = widest.COS = widest.MNC = -2147483647;
+  widest.ST.fill(65535), widest.ET.fill(65535);
+  widest.FGC = widest.BGC = 15;
+  hot(widest, 255);
+  widest.MIS.assign(std::string(135, 'm'));
+  const std::string line = line_of(widest);
+  EXPECT_EQ(line.size(), 1101u + 2);
+  EXPECT_LE(line.size() - 2 + entry_line::kPieceSize, entry_line::longest_line<kOptions>());
+
+  menu_test::TempDir dir;
+  TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
+  std::string expected;
+  while (expected.size() < 3 * kBufferSize) {
+    write_entry_line(writer, widest);
+    expected += line;
+  }
+  writer.close();
+  EXPECT_EQ(menu_test::read_file(dir / "cmd"), expected);
 }
 
 }  // namespace
