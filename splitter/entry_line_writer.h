@@ -139,24 +139,30 @@ std::uint64_t nonzero_lanes(std::uint64_t word) {
 }
 
 // Bit i set for each element i that is not `left_out`, found a word of elements at a time:
-// those that differ are the lanes of the word XOR the left-out word that are not zero. Most
-// words of most records hold their defaults.
+// those that differ are the lanes of the word XOR the left-out word that are not zero. The
+// words start every eight bytes but the last, which ends at the array's end and may overlap
+// the one before; each is one load. Most words of most records hold their defaults.
 template <typename T, std::size_t n>
 std::uint64_t away_from(const std::array<T, n>& values, T left_out) {
   static_assert(n <= 64 && std::endian::native == std::endian::little);
-  constexpr std::size_t kLanes = 8 / sizeof(T);
-  std::array<T, kLanes> left_out_lanes;
-  left_out_lanes.fill(left_out);
+  constexpr std::size_t kLanes = std::min(8 / sizeof(T), n);
+  constexpr std::uint64_t kOnes = [] {
+    std::uint64_t ones = 0;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      ones |= std::uint64_t{1} << (k * 8 * sizeof(T));
+    }
+    return ones;
+  }();
+  const std::uint64_t left_out_word = static_cast<std::make_unsigned_t<T>>(left_out) * kOnes;
   const auto word_away = [&](std::size_t first) {
-    const std::size_t size = std::min(kLanes, n - first) * sizeof(T);
     std::uint64_t word = 0;
-    std::uint64_t left_out_word = 0;
-    std::memcpy(&word, &values[first], size);
-    std::memcpy(&left_out_word, left_out_lanes.data(), size);
+    std::memcpy(&word, &values[first], kLanes * sizeof(T));
     return word == left_out_word ? 0 : nonzero_lanes<T>(word ^ left_out_word) << first;
   };
   // Every word in turn, the loop written out.
-  return [&]<std::size_t... W>(std::index_sequence<W...>) { return (word_away(W * kLanes) | ...); }
+  return [&]<std::size_t... W>(std::index_sequence<W...>) {
+    return (word_away(std::min(W * kLanes, n - kLanes)) | ...);
+  }
   (std::make_index_sequence<(n + kLanes - 1) / kLanes>{});
 }
 
