@@ -42,6 +42,17 @@ TEST(EntryLineWriter, WritesEveryFieldAwayFromItsDefaultInTableOrder) {
       {[](MenuRecord& r) { r.ET[2] = 1020, r.ST[0] = 480; }, "0 /ST1=480 /ET3=1020 /FGC=7"},
       {[](MenuRecord& r) { r.SPE = -1, r.SEC = 65535; }, "0 /SEC=65535 /SPE=-1 /FGC=7"},
       {[](MenuRecord& r) { r.MNC = -2147483647 - 1; }, "0 /MNC=$80000000 /FGC=7"},
+      // Numbers around each power of ten, zeros inside and at the end.
+      {[](MenuRecord& r) { r.SEC = 999, r.MSC = 1000, r.TLF = 1001, r.TUS = 10010; },
+       "0 /SEC=999 /MSC=1000 /TLF=1001 /TUS=10010 /FGC=7"},
+      {[](MenuRecord& r) {
+         r.SPE = 2147483647, r.MSP = 1000000, r.CRE = -1000, r.COS = 100200300, r.MNC = -999999;
+       },
+       "0 /SPE=2147483647 /MSP=1000000 /CRE=-1000 /COS=100200300 /MNC=-999999 /FGC=7"},
+      {[](MenuRecord& r) {
+         r.ST[0] = 9, r.ST[1] = 10, r.ST[2] = 99, r.ET[0] = 100, r.ET[1] = 65535;
+       },
+       "0 /ST1=9 /ST2=10 /ST3=99 /ET1=100 /ET2=65535 /FGC=7"},
       // Every option at once, in the table's order.
       {[](MenuRecord& r) {
          r.function = 255, r.SEC = 1, r.MSC = 2, r.NF = {3, 0, 0, 4}, r.FL = {0, 5, 0, 0};
