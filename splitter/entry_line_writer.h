@@ -31,8 +31,8 @@ void write_entry_line_with(TextWriter& command, const MenuRecord& record);
 namespace entry_line {
 
 // Short texts held in eight bytes, so that each is written by one fixed-size copy: a token's
-// prefix (" /N12=") and a byte value ("255"). The copy may run past the text, to at most
-// kPieceSize bytes from where it starts.
+// prefix (" /N12=") and a number below 1000 ("255"). The copy may run past the text, to at
+// most kPieceSize bytes from where it starts; what follows the text overwrites the rest.
 inline constexpr std::size_t kPieceSize = 8;
 struct Piece {
   std::array<char, kPieceSize> chars{};
