@@ -103,6 +103,12 @@ class ByteWriter final : public Flushable {
     pos_ += n;
     return bytes;
   }
+  // For a unit whose length is known only once it is made: where to make up to n bytes, or
+  // nullptr when the buffer has less room; wrote(k) then takes the first k of them.
+  std::uint8_t* space(std::size_t n) {
+    return n <= capacity_ - pos_ ? buf_.data() + pos_ : nullptr;
+  }
+  void wrote(std::size_t k) { pos_ += k; }
   void put(char c) {
     if (pos_ == capacity_) {
       flush();

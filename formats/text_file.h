@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -95,6 +96,33 @@ class TextWriter {
     begin_line();
     write(line);
     end_line();
+  }
+  // A record's text: all N characters copied at once, the line end put after its length.
+  template <std::size_t N>
+  void write_line(const BoundedString<N>& text) {
+    compose_line<N>([&text](char* line) {
+      std::memcpy(line, text.storage().data(), N);
+      return line + text.size();
+    });
+  }
+  // A line that compose(chars) makes in place: it returns the end of the line, and writes
+  // nothing past chars + kMost. Made straight in the buffer when it has the room.
+  template <std::size_t kMost, typename Compose>
+  void compose_line(Compose compose) {
+    bytes_.begin_unit();
+    if (std::uint8_t* room = bytes_.space(kMost + 2)) {
+      char* const line = reinterpret_cast<char*>(room);
+      char* const end = compose(line);
+      std::memcpy(end, "\r\n", 2);
+      bytes_.wrote(static_cast<std::size_t>(end + 2 - line));
+      return;
+    }
+    // The line that would cross the buffer's end goes through write(), so that the buffer
+    // still leaves whole.
+    std::array<char, kMost + 2> line;
+    char* const end = compose(line.data());
+    std::memcpy(end, "\r\n", 2);
+    bytes_.write(line.data(), static_cast<std::size_t>(end + 2 - line.data()));
   }
 
   // A line composed in pieces.

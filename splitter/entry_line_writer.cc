@@ -10,9 +10,9 @@ void write_entry_line(TextWriter& command, const MenuRecord& record) {
 namespace entry_line {
 namespace {
 
-// "0" .. "255": the text of every byte value.
-constexpr std::array<Piece, 256> kByteText = [] {
-  std::array<Piece, 256> text{};
+// "0" .. "999": the text of every value below 1000, a byte's among them.
+constexpr std::array<Piece, 1000> kShortText = [] {
+  std::array<Piece, 1000> text{};
   for (std::size_t v = 0; v < text.size(); ++v) {
     Piece& p = text[v];
     if (v >= 100) {
@@ -26,35 +26,42 @@ constexpr std::array<Piece, 256> kByteText = [] {
   return text;
 }();
 
-}  // namespace
-
-void LineBuffer::add_number(std::uint8_t value) { add(kByteText[value]); }
-
-// Decimal, written in place from its last digit back.
-void LineBuffer::add_number(std::uint32_t value) {
-  std::size_t digits = 1;
-  for (std::uint32_t rest = value; rest >= 10; rest /= 10) {
-    ++digits;
+// "000" .. "999": three digits of a longer number, each in four bytes for one copy.
+constexpr std::array<std::array<char, 4>, 1000> kThreeDigits = [] {
+  std::array<std::array<char, 4>, 1000> digits{};
+  for (std::size_t v = 0; v < digits.size(); ++v) {
+    digits[v] = {static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10),
+                 static_cast<char>('0' + v % 10), '\0'};
   }
-  end_ += digits;
-  char* digit = end_;
-  do {
-    *--digit = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  return digits;
+}();
+
+// Decimal, three digits at a time: the leading ones as they are, the others with their zeros.
+char* put_decimal(char* out, std::uint32_t value) {
+  if (value < 1000) {
+    return put(out, kShortText[value]);
+  }
+  out = put_decimal(out, value / 1000);
+  std::memcpy(out, kThreeDigits[value % 1000].data(), 4);
+  return out + 3;
 }
 
-void LineBuffer::add_number(std::int32_t value) {
+}  // namespace
+
+char* put_number(char* out, std::uint8_t value) { return put(out, kShortText[value]); }
+
+char* put_number(char* out, std::uint16_t value) { return put_decimal(out, value); }
+
+char* put_number(char* out, std::int32_t value) {
   // '-2147483648' is out of the joiner's decimal range; the hexadecimal form is not.
   if (value == std::numeric_limits<std::int32_t>::min()) {
-    add("$80000000");
-    return;
+    std::memcpy(out, "$80000000", 9);
+    return out + 9;
   }
   if (value < 0) {
-    add('-');
+    return put_decimal(put(out, '-'), 0u - static_cast<std::uint32_t>(value));
   }
-  add_number(value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                       : static_cast<std::uint32_t>(value));
+  return put_decimal(out, static_cast<std::uint32_t>(value));
 }
 
 }  // namespace entry_line

@@ -20,7 +20,7 @@ void split(MenuReader& menu, TextWriter& display, TextWriter& command) {
   }
   while (!menu.at_end()) {
     menu.read(record);  // a short record is fatal (100)
-    display.write_line(record.text.view());
+    display.write_line(record.text);
     write_entry_line(command, record);
   }
 }

@@ -42,6 +42,17 @@ TEST(EntryLineWriter, WritesEveryFieldAwayFromItsDefaultInTableOrder) {
       {[](MenuRecord& r) { r.ET[2] = 1020, r.ST[0] = 480; }, "0 /ST1=480 /ET3=1020 /FGC=7"},
       {[](MenuRecord& r) { r.SPE = -1, r.SEC = 65535; }, "0 /SEC=65535 /SPE=-1 /FGC=7"},
       {[](MenuRecord& r) { r.MNC = -2147483647 - 1; }, "0 /MNC=$80000000 /FGC=7"},
+      // Numbers around each power of ten, zeros inside and at the end.
+      {[](MenuRecord& r) { r.SEC = 999, r.MSC = 1000, r.TLF = 1001, r.TUS = 10010; },
+       "0 /SEC=999 /MSC=1000 /TLF=1001 /TUS=10010 /FGC=7"},
+      {[](MenuRecord& r) {
+         r.SPE = 2147483647, r.MSP = 1000000, r.CRE = -1000, r.COS = 100200300, r.MNC = -999999;
+       },
+       "0 /SPE=2147483647 /MSP=1000000 /CRE=-1000 /COS=100200300 /MNC=-999999 /FGC=7"},
+      {[](MenuRecord& r) {
+         r.ST[0] = 9, r.ST[1] = 10, r.ST[2] = 99, r.ET[0] = 100, r.ET[1] = 65535;
+       },
+       "0 /ST1=9 /ST2=10 /ST3=99 /ET1=100 /ET2=65535 /FGC=7"},
       // Every option at once, in the table's order.
       {[](MenuRecord& r) {
          r.function = 255, r.SEC = 1, r.MSC = 2, r.NF = {3, 0, 0, 4}, r.FL = {0, 5, 0, 0};
@@ -88,9 +99,10 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
         row.element(all, i) = 5;
         all_tokens += token(row.name, row.kind, i, 5);
         // FGC, the row written always, comes last but for BGC, HOT and MIS.
-        const std::string expected = row.name == "FGC"   ? "1" + token(row.name, row.kind, i, 5)
-                                     : row.name == "BGC" ? "1 /FGC=7" + token(row.name, row.kind, i, 5)
-                                                         : "1" + token(row.name, row.kind, i, 5) + " /FGC=7";
+        const std::string expected = row.name == "FGC" ? "1" + token(row.name, row.kind, i, 5)
+                                     : row.name == "BGC"
+                                         ? "1 /FGC=7" + token(row.name, row.kind, i, 5)
+                                         : "1" + token(row.name, row.kind, i, 5) + " /FGC=7";
         EXPECT_EQ(line_of(one), expected + "\r\n");
         // At the value the table leaves out the row writes nothing; the colours count only
         // their low four bits, and FGC is written always.
@@ -116,11 +128,11 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
 
 TEST(EntryLineWriter, WritesHotKeysInAFormTheJoinerReadsBack) {
   const std::pair<unsigned char, std::string_view> cases[] = {
-      {0, " /HOT=#0"},    {1, " /HOT=#1"},     {27, " /HOT=#27"},   {31, " /HOT=#31"},
-      {' ', " /HOT= "},   {'!', " /HOT=!"},    {'#', " /HOT=#35"},  {'1', " /HOT=1"},
-      {'A', " /HOT=A"},   {'Z', " /HOT=Z"},    {'a', " /HOT=#97"},  {'z', " /HOT=#122"},
-      {'{', " /HOT={"},   {'~', " /HOT=~"},    {127, " /HOT=#127"}, {128, " /HOT=#128"},
-      {255, " /HOT=#255"}, {'/', " /HOT=/"},   {'=', " /HOT=="},    {'$', " /HOT=$"},
+      {0, " /HOT=#0"},     {1, " /HOT=#1"},  {27, " /HOT=#27"},   {31, " /HOT=#31"},
+      {' ', " /HOT= "},    {'!', " /HOT=!"}, {'#', " /HOT=#35"},  {'1', " /HOT=1"},
+      {'A', " /HOT=A"},    {'Z', " /HOT=Z"}, {'a', " /HOT=#97"},  {'z', " /HOT=#122"},
+      {'{', " /HOT={"},    {'~', " /HOT=~"}, {127, " /HOT=#127"}, {128, " /HOT=#128"},
+      {255, " /HOT=#255"}, {'/', " /HOT=/"}, {'=', " /HOT=="},    {'$', " /HOT=$"},
   };
   for (const auto& [c, token] : cases) {
     SCOPED_TRACE(testing::Message() << "code " << int{c});
@@ -138,6 +150,34 @@ TEST(EntryLineWriter, NeverReadsPastTheRecordForOverlongLengths) {
   bytes[276] = 255;  // MIS length byte beyond its 135 characters
   std::fill(bytes.begin() + 277, bytes.begin() + 412, 'm');
   EXPECT_EQ(line_of(decode(bytes.data())), "1 /FGC=7 /MIS=" + std::string(135, 'm') + "\r\n");
+}
+
+// Every field at its widest: the longest line there is, written whole in place and where it
+// crosses the end of the write buffer.
+TEST(EntryLineWriter, WritesTheWidestLineWholeAcrossBufferEnds) {
+  MenuRecord widest;
+  widest.function = 255;
+  widest.SEC = widest.MSC = widest.TLF = widest.TUS = 65535;
+  widest.NF.fill(200), widest.FL.fill(200), widest.N.fill(200), widest.G.fill(200);
+  widest.AGE = widest.TER = 200;
+  widest.SPE = widest.MSP = widest.CRE = widest.COS = widest.MNC = -2147483647;
+  widest.ST.fill(65535), widest.ET.fill(65535);
+  widest.FGC = widest.BGC = 15;
+  hot(widest, 255);
+  widest.MIS.assign(std::string(135, 'm'));
+  const std::string line = line_of(widest);
+  EXPECT_EQ(line.size(), 1101u + 2);
+  EXPECT_LE(line.size() - 2 + entry_line::kPieceSize, entry_line::longest_line<kOptions>());
+
+  menu_test::TempDir dir;
+  TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
+  std::string expected;
+  while (expected.size() < 3 * kBufferSize) {
+    write_entry_line(writer, widest);
+    expected += line;
+  }
+  writer.close();
+  EXPECT_EQ(menu_test::read_file(dir / "cmd"), expected);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Ctrl-Z ends the file, long lines keep their first characters; written lines end in CR LF.
 #include "formats/text_file.h"
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -39,9 +41,9 @@ TEST(TextReader, SplitsLinesByTheTextFileRules) {
       {"\r\n", {""}},
       {"one\r\ntwo\r\n", {"one", "two"}},
       {"one\r\ntwo", {"one", "two"}},
-      {"A\nB\r\n", {"A\nB"}},           // a bare LF is an ordinary character
-      {"x\r\r\ny", {"x", "", "y"}},     // CR ends a line; only an LF right after it is skipped
-      {"x\r\n\ny", {"x", "\ny"}},       // one LF only
+      {"A\nB\r\n", {"A\nB"}},        // a bare LF is an ordinary character
+      {"x\r\r\ny", {"x", "", "y"}},  // CR ends a line; only an LF right after it is skipped
+      {"x\r\n\ny", {"x", "\ny"}},    // one LF only
       {"ab\rcd", {"ab", "cd"}},
       {"a\r\nb\x1A\r\nc\r\n", {"a", "b"}},  // nothing after a Ctrl-Z is read
       {"\x1A", {}},
@@ -72,7 +74,9 @@ TEST(TextReader, ACtrlZPastTheFirstBufferLoadEndsTheFile) {
     short_lines += "12345678\r\n";
     expected.emplace_back("12345678");
   }
-  short_lines += "ab\x1A" "cd\r\nef\r\n";
+  short_lines +=
+      "ab\x1A"
+      "cd\r\nef\r\n";
   expected.emplace_back("ab");
   EXPECT_EQ(read_lines(short_lines, 135), expected);
   // One line across two buffer loads, and a Ctrl-Z in a line after it.
@@ -110,6 +114,28 @@ TEST(TextWriter, EndsEveryLineWithCrLfAndNothingAfterTheLast) {
   writer.end_line();
   writer.close();
   EXPECT_EQ(read_file(dir / "t"), "a\nb\r\n\r\n-2147483648 255\r\n");
+}
+
+// Lines made in place, and records' texts copied whole, come out the same where a line
+// crosses the end of the write buffer and goes out through the general write.
+TEST(TextWriter, LinesMadeInPlaceAreWholeAcrossBufferEnds) {
+  TempDir dir;
+  TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"));
+  std::string expected;
+  for (std::size_t k = 0; expected.size() < 3 * kBufferSize; ++k) {
+    const std::string line(k % 136, static_cast<char>('a' + k % 26));
+    if (k % 2 == 0) {
+      writer.write_line(BoundedString<135>(line));
+    } else {
+      writer.compose_line<140>([&line](char* out) {
+        std::memcpy(out, line.data(), line.size());
+        return out + line.size();
+      });
+    }
+    expected += line + "\r\n";
+  }
+  writer.close();
+  EXPECT_EQ(read_file(dir / "t"), expected);
 }
 
 }  // namespace
