@@ -93,18 +93,8 @@ class ByteWriter final : public Flushable {
       write_through(data, n);
     }
   }
-  // n bytes at the write position for the caller to fill at once, or nullptr when the buffer
-  // has less room.
-  std::uint8_t* room(std::size_t n) {
-    if (n > capacity_ - pos_) {
-      return nullptr;
-    }
-    std::uint8_t* bytes = buf_.data() + pos_;
-    pos_ += n;
-    return bytes;
-  }
-  // For a unit whose length is known only once it is made: where to make up to n bytes, or
-  // nullptr when the buffer has less room; wrote(k) then takes the first k of them.
+  // Where the caller may make up to n bytes at the write position at once, or nullptr when
+  // the buffer has less room; wrote(k) then takes the first k of them.
   std::uint8_t* space(std::size_t n) {
     return n <= capacity_ - pos_ ? buf_.data() + pos_ : nullptr;
   }

@@ -19,8 +19,9 @@ class MenuWriter {
   // writes: the system takes those faster than ones of a whole number of records.
   void append(const MenuRecord& record) {
     bytes_.begin_unit();
-    if (std::uint8_t* room = bytes_.room(kRecordSize)) {
+    if (std::uint8_t* room = bytes_.space(kRecordSize)) {
       encode(record, room);
+      bytes_.wrote(kRecordSize);
       return;
     }
     std::uint8_t bytes[kRecordSize];

@@ -64,15 +64,10 @@ struct Option {
   bool low_nibble = false;  // written as its low four bits (the colours)
 
   static constexpr const Field& field(const MenuRecord& record) { return record.*kField; }
-  // Element i (0-based) of the field.
-  static constexpr Element& element(MenuRecord& record, std::size_t i) {
-    if constexpr (count == 1) {
-      return record.*kField;
-    } else {
-      return (record.*kField)[i];
-    }
-  }
-  static constexpr const Element& element(const MenuRecord& record, std::size_t i) {
+  // Element i (0-based) of the field, const in a const record.
+  template <typename Record>
+  requires std::is_same_v<std::remove_const_t<Record>, MenuRecord>
+  static constexpr auto& element(Record& record, std::size_t i) {
     if constexpr (count == 1) {
       return record.*kField;
     } else {

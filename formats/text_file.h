@@ -100,10 +100,7 @@ class TextWriter {
   // A record's text: all N characters copied at once, the line end put after its length.
   template <std::size_t N>
   void write_line(const BoundedString<N>& text) {
-    compose_line<N>([&text](char* line) {
-      std::memcpy(line, text.storage().data(), N);
-      return line + text.size();
-    });
+    compose_line<N>([&text](char* line) { return text.put_whole(line); });
   }
   // A line that compose(chars) makes in place: it returns the end of the line, and writes
   // nothing past chars + kMost. Made straight in the buffer when it has the room.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -134,13 +133,6 @@ HotKey hot_key(std::string_view rest);
 // The rest of the text, blanks included.
 std::string_view mis_text(std::string_view rest);
 
-// The three name characters as one number, the first in the low byte.
-constexpr std::uint32_t key_of(const std::array<char, kNameLength>& chars) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(chars[0])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[2])) << 16;
-}
-
 // One option token read into its row's field; returns where the search for the next token
 // starts. A number is stored as the low 8, 16 or 32 bits its element takes.
 template <typename Row>
@@ -171,17 +163,12 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
   return after_token(text, token.start);
 }
 
-// The letters of a row's name that a token's name must have, blank-padded: all three of a
-// whole name (SEC), two of a prefix that takes every name it starts (NF), one of a letter
-// that takes the rest of its names with an index (N).
+// The letters of a row's name that a token's name must have, blank-padded as a Name is: all
+// three of a whole name (SEC), two of a prefix that takes every name it starts (NF), one of a
+// letter that takes the rest of its names with an index (N).
 template <typename Row>
 constexpr bool takes(const Row& row, const Name& name) {
-  std::array<char, kNameLength> letters{' ', ' ', ' '};
-  for (std::size_t i = 0; i < row.name.size(); ++i) {
-    letters[i] = row.name[i];
-  }
-  const std::uint32_t mask = (1u << 8 * row.name.size()) - 1;
-  return (key_of(name.chars) & mask) == (key_of(letters) & mask);
+  return std::string_view(name.chars.data(), row.name.size()) == row.name;
 }
 
 inline constexpr std::size_t kNotRead = std::string_view::npos;

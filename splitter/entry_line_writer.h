@@ -47,12 +47,6 @@ inline char* put(char* out, char c) {
   *out = c;
   return out + 1;
 }
-// A text of N at most: all N characters copied at once.
-template <std::size_t N>
-char* put(char* out, const BoundedString<N>& text) {
-  std::memcpy(out, text.storage().data(), N);
-  return out + text.size();
-}
 
 char* put_number(char* out, std::uint8_t value);
 char* put_number(char* out, std::uint16_t value);
@@ -175,7 +169,7 @@ char* put_text_option(char* out, const MenuRecord& record, const Row& row, const
   }
   out = put(out, prefix);
   if (row.kind == OptionKind::kMis) {
-    return put(out, value);
+    return value.put_whole(out);
   }
   if (const auto c = static_cast<std::uint8_t>(value[0]); hot_needs_code(c)) {
     return put_number(put(out, '#'), c);
