@@ -34,7 +34,7 @@ std::int32_t index_in(OptionKind kind, const Name& name) {
       while (length < index.size() && index[length] != ' ') {
         ++length;
       }
-      return read_number(index.substr(0, length));
+      return read_value(index.substr(0, length));
     }
     default:
       return 1;

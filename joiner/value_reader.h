@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/number.h"
-
 namespace menu {
 
 // The value text of `text`: its front token (up to its first blank) after the token's first
@@ -15,12 +13,6 @@ std::string_view value_text(std::string_view text);
 // The number a value text is; one that is not a number prints
 // "WARNING : <value text> is not a number. Value 0 used." and gives 0.
 std::int32_t read_value(std::string_view value_text);
-
-// The same, read in place: the number code at once, the warning only when it finds none.
-inline std::int32_t read_number(std::string_view value_text) {
-  const auto value = parse_number(value_text);
-  return value ? *value : read_value(value_text);
-}
 
 // Removes everything up to and including the first blank; false when there is no blank.
 bool drop_front_token(std::string_view& text);
