@@ -46,6 +46,15 @@ Kept kept(const fs::path& path) {
   return {read_file(path), fs::status(path).permissions(), fs::last_write_time(path)};
 }
 
+// Every file of `before` as it was, and no file added or removed beside them.
+void expect_left_as_they_were(const TempDir& dir, const std::map<std::string, Kept>& before,
+                              const std::string& listing) {
+  for (const auto& [name, old] : before) {
+    EXPECT_TRUE(kept(dir / name) == old) << name << " changed";
+  }
+  EXPECT_EQ(directory_listing(dir.path()), listing);
+}
+
 // An 8x8 PNG image: 67 bytes, less than one record.
 const std::string kPng(
     "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x08\0\0\0\x08\x08\x02\0\0\0\x4b\x6d\x29\xdc"
@@ -91,10 +100,7 @@ TEST(Replacing, FailedRunLeavesEveryExistingOutputAsItWasAndNoOtherFile) {
     const RunResult r = run(dir.path(), c.program, {"main"});
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, c.status);
-    for (const auto& [name, old] : before) {
-      EXPECT_TRUE(kept(dir / name) == old) << name << " changed";
-    }
-    EXPECT_EQ(directory_listing(dir.path()), listing);
+    expect_left_as_they_were(dir, before, listing);
   }
 }
 
@@ -276,10 +282,7 @@ TEST(Replacing, ExistingOutputTheUserMayNotWriteIsAnOpenErrorThoughTheDirectoryI
     const RunResult r = run(dir.path(), c.program, {"main"}, user.prefix);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, c.status);
-    for (const auto& [name, old] : before) {
-      EXPECT_TRUE(kept(dir / name) == old) << name << " changed";
-    }
-    EXPECT_EQ(directory_listing(dir.path()), listing);
+    expect_left_as_they_were(dir, before, listing);
   }
 }
 
