@@ -169,10 +169,9 @@ void make_fifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) 
 
 // --- Full device and short writes -------------------------------------------------------------
 
-TEST(FullDevice, EveryOutputFileOnDevFullIsFatal101AtItsStart) {
-  if (!fs::exists("/dev/full")) {
-    GTEST_SKIP() << "no /dev/full";
-  }
+// The full device is made in each test's directory and the output is a link to it: the
+// device is written in place, and stays a device.
+TEST(FullDevice, EveryOutputFileOnAFullDeviceIsFatal101AtItsStart) {
   const TextMenu example{read_file(fs::path(EXAMPLES_DIR) / "main.dis"),
                          read_file(fs::path(EXAMPLES_DIR) / "main.cmd")};
   const std::string example_menu = join(example).menu;
@@ -189,11 +188,16 @@ TEST(FullDevice, EveryOutputFileOnDevFullIsFatal101AtItsStart) {
     write_file(dir / "main.cmd", example.command);
     write_file(dir / "main.mnu", example_menu);
     fs::remove(dir / output);
-    fs::create_symlink("/dev/full", dir / output);
+    if (const std::string why = make_full_device(dir / "full"); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    fs::create_symlink("full", dir / output);
     const RunResult r = run(dir.path(), program, {"main"});
     EXPECT_EQ(r.out, banner + "Runtime error 101 at 0000:0000.\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 101);
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir / "full")));
+    EXPECT_TRUE(fs::is_symlink(dir / output));
   }
 }
 
@@ -214,16 +218,16 @@ TEST(Console, OutputThatFailsLeavesTheConversionAsItWouldBe) {
   const std::string text = split(menu).command;
   const std::tuple<const char*, std::string> consoles[] = {
       {"closed", "{ PROGRAM main >&-; echo $? >status; }"},
-      {"/dev/full", "{ PROGRAM main >/dev/full; echo $? >status; }"},
+      {"a full device", "{ PROGRAM main >full; echo $? >status; }"},
       {"head -1", "{ PROGRAM main; echo $? >status; } | head -1 >/dev/null"},
   };
   for (const char* program : {kPageweld, kPagesnip}) {
     for (const auto& [console, shell] : consoles) {
       SCOPED_TRACE(testing::Message() << program << ", standard output " << console);
-      if (console == std::string("/dev/full") && !fs::exists("/dev/full")) {
-        continue;
-      }
       TempDir dir;
+      if (console == std::string("a full device") && !make_full_device(dir / "full").empty()) {
+        continue;  // the full devices of the other tests say why
+      }
       const bool joiner = program == std::string(kPageweld);
       if (joiner) {
         write_file(dir / "main.dis", display);
@@ -489,15 +493,14 @@ TEST(FatalMidFile, ShortLastRecordPastSeveralBuffersLeavesTheTextFilesAsTheyWere
 
 // Output held in a write buffer comes before the stop: when a full device refuses it, that is
 // the failure reported, at the first record or line it did not take.
+// The splitter's menu is a FIFO: the size of a regular one is checked before anything is
+// written.
 TEST(FatalMidFile, HeldOutputThatDoesNotFitIsReportedBeforeALaterStop) {
-  if (!fs::exists("/dev/full")) {
-    GTEST_SKIP() << "no /dev/full";
-  }
   const TextMenu m = generated_menu(10);
   const std::string menu = join(m).menu;
   struct HeldCase {
     const char* program;
-    const char* full;  // the output on /dev/full
+    const char* full;  // the output on a full device
     std::string after;  // what stops the run after the held output
   };
   const HeldCase cases[] = {
@@ -506,15 +509,26 @@ TEST(FatalMidFile, HeldOutputThatDoesNotFitIsReportedBeforeALaterStop) {
       {kPagesnip, "main.cmd", "\x07"},
   };
   for (const HeldCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.program << " with " << c.full << " on /dev/full");
+    SCOPED_TRACE(testing::Message() << c.program << " with " << c.full << " on a full device");
     TempDir dir;
     const bool joiner = c.program == std::string(kPageweld);
     write_file(dir / "main.dis", m.display);
     write_file(dir / "main.cmd", joiner ? m.command + c.after : m.command);
-    write_file(dir / "main.mnu", joiner ? menu : menu + c.after);
     fs::remove(dir / c.full);
-    fs::create_symlink("/dev/full", dir / c.full);
-    const Files f = read_back(dir, run(dir.path(), c.program, {"main"}));
+    if (const std::string why = make_full_device(dir / c.full); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    Files f;
+    if (joiner) {
+      f = read_back(dir, run(dir.path(), c.program, {"main"}));
+    } else {
+      make_fifo(dir / "main.mnu");
+      Started program(dir.path(), c.program);
+      feed_fifo(dir / "main.mnu", menu + c.after);
+      f.run.status = program.wait();
+      f.run.out = program.out();
+      f = read_back(dir, f.run);
+    }
     EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(101, 0));
     EXPECT_EQ(f.run.status, 101);
     if (!joiner) {  // the other text file is left as it was
