@@ -25,8 +25,9 @@ namespace menu_test {
 inline std::string directory_listing(const fs::path& dir) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    // The entry itself: a link is never followed (the system may refuse to).
     names.push_back(entry.path().filename().string() +
-                    (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+                    (entry.symlink_status().type() == fs::file_type::directory ? "/" : ""));
   }
   std::sort(names.begin(), names.end());
   std::string listing;
