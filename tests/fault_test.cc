@@ -3,6 +3,7 @@
 // promised, and no failure reported as success.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,7 +103,11 @@ class Started {
           dup2(out, 1) < 0 || dup2(err, 2) < 0) {
         _exit(120);
       }
-      ::signal(SIGINT, SIG_DFL);
+      for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        ::signal(number, SIG_DFL);
+      }
+      const rlimit no_core{0, 0};  // SIGQUIT's default action leaves no core file
+      setrlimit(RLIMIT_CORE, &no_core);
       execl(program, program, "main", static_cast<char*>(nullptr));
       _exit(121);
     }
@@ -623,21 +628,47 @@ TEST(Fifo, OutputThatIsAFifoIsWrittenInPlace) {
   }
 }
 
-TEST(Break, SigintWhileWaitingOnAFifoEndsWith255AndPrintsNothingMore) {
+// Whether `dir` holds an entry whose name begins with `prefix`, within `seconds`.
+bool wait_for_entry(const fs::path& dir, const std::string& prefix, int seconds = 20) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A keyboard break ends a program with 255; SIGTERM, SIGHUP and SIGQUIT end it by the signal,
+// as their default action would. Either way nothing more is printed, the outputs are left as
+// they were, and the temporary files of a program waiting in a read (they exist by then) are
+// removed.
+TEST(Break, SignalWhileWaitingOnAFifoRemovesTheTemporariesAndEndsTheProgram) {
   struct BreakCase {
     const char* program;
     const char* fifo;
     bool writer_open;  // a writer holds the FIFO open but writes nothing: the program reads
+    int signal;
+    int status;
   };
   const BreakCase cases[] = {
-      {kPageweld, "main.dis", false}, {kPageweld, "main.dis", true},
-      {kPageweld, "main.cmd", false}, {kPageweld, "main.cmd", true},
-      {kPagesnip, "main.mnu", false}, {kPagesnip, "main.mnu", true},
+      {kPageweld, "main.dis", false, SIGINT, 255}, {kPageweld, "main.dis", true, SIGINT, 255},
+      {kPageweld, "main.cmd", false, SIGINT, 255}, {kPageweld, "main.cmd", true, SIGINT, 255},
+      {kPagesnip, "main.mnu", false, SIGINT, 255}, {kPagesnip, "main.mnu", true, SIGINT, 255},
+      {kPageweld, "main.cmd", true, SIGTERM, 128 + SIGTERM},
+      {kPagesnip, "main.mnu", true, SIGTERM, 128 + SIGTERM},
+      {kPageweld, "main.dis", true, SIGHUP, 128 + SIGHUP},
+      {kPagesnip, "main.mnu", true, SIGHUP, 128 + SIGHUP},
+      {kPageweld, "main.cmd", true, SIGQUIT, 128 + SIGQUIT},
+      {kPagesnip, "main.mnu", true, SIGQUIT, 128 + SIGQUIT},
   };
   for (const BreakCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.program << " on FIFO " << c.fifo
-                 << (c.writer_open ? ", waiting in a read" : ", waiting to open"));
+                 << (c.writer_open ? ", waiting in a read" : ", waiting to open") << ", signal "
+                 << c.signal);
     TempDir dir;
     const bool joiner = c.program == std::string(kPageweld);
     if (joiner) {
@@ -657,16 +688,17 @@ TEST(Break, SigintWhileWaitingOnAFifoEndsWith255AndPrintsNothingMore) {
     if (c.writer_open) {
       writer = open((dir / c.fifo).c_str(), O_WRONLY);  // returns once the program has opened it
       ASSERT_GE(writer, 0);
+      // The last output's temporary file: the program then waits in its first read.
+      ASSERT_TRUE(wait_for_entry(dir.path(), joiner ? ".main.mnu." : ".main.cmd."))
+          << directory_listing(dir.path());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(), 255);
+    program.signal(c.signal);
+    EXPECT_EQ(program.wait(), c.status);
     EXPECT_EQ(program.out(), banner);
     if (writer >= 0) {
       close(writer);
     }
-    // Waiting to open an input or in a read, the outputs are left as they were, and the
-    // temporary files of a program waiting in a read have been removed.
     const Files f = read_back(dir, {});
     if (joiner) {
       EXPECT_EQ(f.menu, "old menu");
@@ -675,6 +707,80 @@ TEST(Break, SigintWhileWaitingOnAFifoEndsWith255AndPrintsNothingMore) {
       EXPECT_EQ(f.command, "7 0 old\r\n");
     }
     EXPECT_EQ(directory_listing(dir.path()), ".err .out main.cmd main.dis main.mnu");
+  }
+}
+
+// A signal the caller ignored (as nohup ignores SIGHUP) stays ignored: the run goes on.
+TEST(Break, SignalIgnoredAtTheStartStaysIgnored) {
+  const TextMenu m = generated_menu(3);
+  const std::string menu = join(m).menu;
+  TempDir dir;
+  write_file(dir / "main.dis", m.display);
+  make_fifo(dir / "main.cmd");
+  const std::string out = (dir / ".out").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::signal(SIGHUP, SIG_IGN);
+    if (chdir(dir.path().c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr) {
+      _exit(120);
+    }
+    execl(kPageweld, kPageweld, "main", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  ASSERT_GT(pid, 0);
+  const int writer = open((dir / "main.cmd").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  EXPECT_TRUE(wait_for_entry(dir.path(), ".main.mnu."));
+  kill(pid, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(write(writer, m.command.data(), m.command.size()),
+            static_cast<ssize_t>(m.command.size()));
+  close(writer);
+  int raw = 0;
+  ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+  EXPECT_EQ(read_file(out), kWeldBanner + kDone);
+  EXPECT_EQ(read_file(dir / "main.mnu"), menu);
+}
+
+// --- A menu whose size is not a whole number of records ----------------------------------------
+
+// The size of a regular menu file is checked as soon as it is open: one that is not a whole
+// number of records is fatal (100) at once, with the location reading would reach, before any
+// text file is opened or written. Under a file-size limit of one block, a sparse menu of 1 GiB
+// (352 bytes past its last whole record) so gives 100, never the 101 of a write past the
+// limit; a whole number of records splits on into the limit.
+TEST(ShortMenu, SizeNotAWholeNumberOfRecordsIs100BeforeAnythingIsWritten) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  constexpr std::uint64_t kWhole = kGiB / kRecordSize * kRecordSize;
+  static_assert(kGiB - kWhole == 352);
+  struct SizeCase {
+    std::uint64_t size;
+    std::string out;  // empty: a 101 somewhere
+    int status;
+  };
+  const SizeCase cases[] = {
+      {kGiB, kSnipBanner + fatal(100, kWhole), 100},
+      {kWhole + 1, kSnipBanner + fatal(100, kWhole), 100},
+      {kWhole + kRecordSize - 1, kSnipBanner + fatal(100, kWhole), 100},
+      {kWhole, "", 101},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a sparse menu of " << c.size << " bytes");
+    TempDir dir;
+    write_file(dir / "main.mnu", "");
+    fs::resize_file(dir / "main.mnu", c.size);
+    write_file(dir / "main.dis", "old display\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run(dir.path(), kPagesnip, {"main"}, "ulimit -f 1;");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, c.status) << r.out;
+    if (!c.out.empty()) {
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_LT(took, std::chrono::seconds(5)) << "the menu was read";
+    }
+    EXPECT_EQ(read_file(dir / "main.dis"), "old display\r\n");
+    EXPECT_EQ(directory_listing(dir.path()), "main.dis main.mnu");
   }
 }
 
