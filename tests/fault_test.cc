@@ -733,9 +733,13 @@ TEST(Break, SignalIgnoredAtTheStartStaysIgnored) {
   EXPECT_TRUE(wait_for_entry(dir.path(), ".main.mnu."));
   kill(pid, SIGHUP);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_EQ(write(writer, m.command.data(), m.command.size()),
-            static_cast<ssize_t>(m.command.size()));
+  // A program that ended leaves the FIFO without a reader: a failed write, not the end of the
+  // test.
+  const auto before = std::signal(SIGPIPE, SIG_IGN);
+  const ssize_t wrote = write(writer, m.command.data(), m.command.size());
+  std::signal(SIGPIPE, before);
   close(writer);
+  EXPECT_EQ(wrote, static_cast<ssize_t>(m.command.size()));
   int raw = 0;
   ASSERT_EQ(waitpid(pid, &raw, 0), pid);
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
