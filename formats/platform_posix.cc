@@ -264,39 +264,32 @@ bool take_mode(int fd, const struct stat& old) {
   return fchmod(fd, mode) == 0;
 }
 
-// Opens the output `name` in `directory` as the system finds it, through links with the
-// system's own checks (for links in shared directories too): an existing file for writing,
-// never truncated; a missing one, or the missing end of a link, created. `created` tells which.
-// Called with the signals held; they are let go while an existing file opens, which may wait.
+// Opens the output `name` in `directory` as the system finds it, through links, for writing
+// and never truncated, asking to create it so that the system applies its checks for files
+// and links in shared directories: a missing file, or the missing end of a link, is created
+// by the system. `created` tells whether it was. Called with the signals held; they are let
+// go while an existing file opens, which may wait (a FIFO).
 int open_target(int directory, const char* name, bool& created, SignalsHeld& held) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    int fd = openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) {
-      created = fd >= 0;
-      return fd;
-    }
-    held.let_go();
-    fd = openat(directory, name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    held.hold();
-    if (fd >= 0 || errno != ENOENT) {
-      created = false;
-      return fd;
-    }
-    // A link whose end is missing: the system creates the end, where the link leads.
-    fd = openat(directory, name, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != ENOENT) {
-      created = fd >= 0;
-      return fd;
-    }
-    // ENOENT again: the link leads into a missing directory, or the entry went meanwhile.
-    struct stat status;
-    if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-      errno = ENOENT;
-      return -1;
-    }
+  created = false;
+  int fd = openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd >= 0 || errno != EEXIST) {
+    created = fd >= 0;
+    return fd;
   }
-  errno = ENOENT;
-  return -1;
+  // The entry exists: a file, or a link, whose end may be missing.
+  struct stat status;
+  const bool dangling = fstatat(directory, name, &status, 0) != 0 && errno == ENOENT;
+  if (!dangling) {
+    held.let_go();
+  }
+  fd = openat(directory, name, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (!dangling) {
+    const int saved = errno;
+    held.hold();
+    errno = saved;
+  }
+  created = dangling && fd >= 0;
+  return fd;
 }
 
 void close_slot(TemporaryOutput& output) {

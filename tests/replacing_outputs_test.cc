@@ -549,56 +549,59 @@ TEST(Replacing, EntrySwappedBeforeTheRenameFailsTheRunAndReplacesNothing) {
   }
 }
 
-// Switches the system's protection of links in shared directories (fs.protected_symlinks) on
-// for the life of the object, where it may, and back as it was.
-class ProtectedSymlinks {
+// Switches on one of the system's protections for shared directories (fs.protected_symlinks,
+// fs.protected_regular) for the life of the object, where it may, and back as it was.
+class Protection {
  public:
-  ProtectedSymlinks() {
-    std::FILE* file = std::fopen(kSetting, "r");
+  explicit Protection(const std::string& name) : setting_("/proc/sys/fs/" + name) {
+    std::FILE* file = std::fopen(setting_.c_str(), "r");
     if (file == nullptr) {
-      why_not_ = "there is no fs.protected_symlinks to switch on";
+      why_not_ = "there is no fs." + name + " to switch on";
       return;
     }
-    const int was = std::fgetc(file);
+    was_ = std::fgetc(file);
     std::fclose(file);
-    if (was == '1') {
+    if (was_ != '0') {
       return;
     }
     if (!set('1')) {
-      why_not_ = "fs.protected_symlinks is off and cannot be switched on here";
+      why_not_ = "fs." + name + " is off and cannot be switched on here";
       return;
     }
     restore_ = true;
   }
-  ~ProtectedSymlinks() {
+  ~Protection() {
     if (restore_) {
-      set('0');
+      set(static_cast<char>(was_));
     }
   }
-  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
-  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+  Protection(const Protection&) = delete;
+  Protection& operator=(const Protection&) = delete;
 
   const std::string& why_not() const { return why_not_; }
 
  private:
-  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
-  static bool set(char value) {
-    std::FILE* file = std::fopen(kSetting, "w");
+  bool set(char value) const {
+    std::FILE* file = std::fopen(setting_.c_str(), "w");
     if (file == nullptr) {
       return false;
     }
     const bool done = std::fputc(value, file) != EOF;
     return std::fclose(file) == 0 && done;
   }
+  std::string setting_;
   std::string why_not_;
+  int was_ = EOF;
   bool restore_ = false;
 };
 
 // In a directory of mode 1777 (as /tmp), user nobody makes the display file a link into a
-// directory only root may enter, dangling or to a file there; root then splits nobody's menu.
-// The system opens the output through the link and refuses to follow another user's link in a
-// shared directory: an open error, and nothing in root's directory is made or changed.
-TEST(Replacing, LinkOfAnotherUserInASharedDirectoryIsRefusedByTheSystem) {
+// directory only root may enter, dangling or to a file there, or a file of nobody's own; root
+// then splits nobody's menu. The system opens the output through the path and, with its
+// protections for shared directories on, refuses to follow another user's link there or to
+// open another user's file there for creating: an open error, and nothing in root's directory
+// nor the file of nobody's is made or changed.
+TEST(Replacing, LinkOrFileOfAnotherUserInASharedDirectoryIsRefusedByTheSystem) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "needs root, to run as the victim of another user's link";
   }
@@ -606,25 +609,35 @@ TEST(Replacing, LinkOfAnotherUserInASharedDirectoryIsRefusedByTheSystem) {
   if (nobody == nullptr) {
     GTEST_SKIP() << "there is no user nobody to own the link";
   }
-  const ProtectedSymlinks protection;
-  if (!protection.why_not().empty()) {
-    GTEST_SKIP() << protection.why_not();
+  const Protection links("protected_symlinks");
+  const Protection files("protected_regular");
+  if (!links.why_not().empty() || !files.why_not().empty()) {
+    GTEST_SKIP() << links.why_not() << " " << files.why_not();
   }
   const std::string menu = joined(kDisplay, kCommand);
-  for (const bool target_exists : {false, true}) {
-    SCOPED_TRACE(target_exists ? "a link to root's file" : "a dangling link");
+  enum class Display { kDanglingLink, kLinkToRootsFile, kNobodysFile };
+  for (const Display display :
+       {Display::kDanglingLink, Display::kLinkToRootsFile, Display::kNobodysFile}) {
+    SCOPED_TRACE(display == Display::kDanglingLink      ? "a dangling link"
+                 : display == Display::kLinkToRootsFile ? "a link to root's file"
+                                                        : "a file of nobody's");
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     fs::create_directory(dir / "shared");
     fs::create_directory(dir / "root-only");
     ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
     ASSERT_EQ(chmod((dir / "root-only").c_str(), 0700), 0);
-    if (target_exists) {
+    if (display == Display::kLinkToRootsFile) {
       write_file(dir / "root-only/profile.sh", "root's own\n");
     }
     const std::string root_only = directory_listing(dir / "root-only");
     write_file(dir / "shared/y.mnu", menu);
-    fs::create_symlink(dir / "root-only/profile.sh", dir / "shared/y.dis");
+    if (display == Display::kNobodysFile) {
+      write_file(dir / "shared/y.dis", "nobody's\n");
+      ASSERT_EQ(chmod((dir / "shared/y.dis").c_str(), 0666), 0);
+    } else {
+      fs::create_symlink(dir / "root-only/profile.sh", dir / "shared/y.dis");
+    }
     for (const char* name : {"shared/y.mnu", "shared/y.dis"}) {
       ASSERT_EQ(lchown((dir / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0) << name;
     }
@@ -632,8 +645,11 @@ TEST(Replacing, LinkOfAnotherUserInASharedDirectoryIsRefusedByTheSystem) {
     EXPECT_EQ(r.out, kSnipBanner + "Error occured opening : y.dis\n");
     EXPECT_EQ(r.status, EACCES);
     EXPECT_EQ(directory_listing(dir / "root-only"), root_only);
-    if (target_exists) {
+    if (display == Display::kLinkToRootsFile) {
       EXPECT_EQ(read_file(dir / "root-only/profile.sh"), "root's own\n");
+    }
+    if (display == Display::kNobodysFile) {
+      EXPECT_EQ(read_file(dir / "shared/y.dis"), "nobody's\n");
     }
     EXPECT_EQ(directory_listing(dir / "shared"), "y.dis y.mnu");
   }
