@@ -180,7 +180,10 @@ std::string temporary_name(const std::string& target) {
     }
   }
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = "." + target.substr(0, 200) + ".";
+  // Composed by appending: GCC 12 warns falsely (-Wrestrict) of `"text" + std::string&&`.
+  std::string name = ".";
+  name.append(target, 0, 200);
+  name += '.';
   for (const unsigned char byte : random) {
     name += kLetters[byte % 36];
   }

@@ -187,7 +187,9 @@ std::size_t last_component_start(const std::wstring& path) {
 
 // A name no one can guess: "." + the target's name + "." + 12 random letters and digits.
 std::wstring temporary_name(const std::wstring& name) {
-  std::wstring out = L"." + name.substr(0, 80) + L".";
+  std::wstring out = L".";
+  out.append(name, 0, 80);
+  out += L'.';
   for (int i = 0; i < 12; ++i) {
     unsigned int random = 0;
     if (rand_s(&random) != 0) {
