@@ -91,7 +91,7 @@ std::FILE* create_for_writing(const std::string& path, std::string_view open_err
 
 void commit_outputs() {
   if (const int error = platform::commit_outputs(); error != 0) {
-    fatal_io_error(system_error_number(error), 0);
+    fatal_io_error(write_error_number(error), 0);  // a lack of room copying in place is 101
   }
 }
 

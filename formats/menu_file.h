@@ -7,6 +7,7 @@
 
 #include "formats/byte_io.h"
 #include "formats/menu_record.h"
+#include "formats/platform.h"
 
 namespace menu {
 
@@ -35,6 +36,16 @@ class MenuWriter {
   std::array<std::uint32_t, marks_for(kWriteBufferSize, kRecordSize)> marks_;  // one per record
   ByteWriter bytes_;
 };
+
+// A regular menu file whose size is not a whole number of records is fatal (100) as soon as it
+// is open, before anything is written, with the location reading would reach: the start of the
+// short last record. Other files (a FIFO) are found out when the short record is read.
+inline void check_whole_records(std::FILE* file) {
+  std::uint64_t size = 0;
+  if (platform::regular_file_size(file, size) && size % kRecordSize != 0) {
+    fatal_io_error(kShortRead, size - size % kRecordSize);
+  }
+}
 
 class MenuReader {
  public:

@@ -3,11 +3,12 @@
 // (errno style), 0 meaning none.
 //
 // An output file is replaced whole or not at all: open_output() gives a stream into a new
-// temporary file beside the file the path finally names, and commit_outputs() renames every
-// such file onto its target once all are complete; a fatal stop or a keyboard break removes
-// them instead (discard_outputs()), and every existing output is left as it was.
+// temporary file beside the file the system opened for the path, and commit_outputs() renames
+// every such file onto its target once all are complete; a fatal stop or an ending signal
+// removes them instead (discard_outputs()), and every existing output is left as it was.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,7 +18,9 @@ namespace menu::platform {
 // closed, so that no file the program opens takes its place; makes writes to a closed pipe and
 // past the file-size limit fail (EPIPE, EFBIG) instead of ending the program; and makes a
 // keyboard break (Ctrl-C) remove every temporary output and end the program at once with
-// status 255, printing nothing.
+// status 255, printing nothing. A request to end (SIGTERM, SIGHUP, SIGQUIT; on Windows the
+// console's close, logoff and shutdown events) removes them too, and then ends the program as
+// it would have ended it.
 void start_up();
 
 // Makes main's arguments UTF-8: on Windows they are read again from the wide command line, so
@@ -29,13 +32,20 @@ void utf8_arguments(int& argc, char**& argv);
 // failure (EISDIR).
 std::FILE* open_input(const std::string& path, int& error);
 
-// Opens an output for writing. Through symbolic links to the file the path finally names (the
-// links stay); when that file is missing or a regular file, the stream writes a new temporary
-// file in its directory that takes the old file's permission bits (and, where the process may,
-// its owner and group), or 0666 less the umask for a new file. An existing file the process
-// may not write fails, as opening it would. A file that is not a regular one (a device, a
-// FIFO), or one whose directory refuses a temporary file, is truncated and written in place.
-// nullptr with `error` set on failure: the error opening `path` itself would give.
+// True, with its size, when an open stream reads a regular file.
+bool regular_file_size(std::FILE* file, std::uint64_t& size);
+
+// Opens an output for writing. The system opens the file the path names, through symbolic
+// links with its own checks, for writing and without truncating it; a missing file (or the
+// missing end of a link) is created by the system, and removed again if the run fails. For a
+// regular file the stream writes a new temporary file, under an unpredictable name, in the
+// directory whose entry names the opened file; it takes the old file's permission bits (and,
+// where the process may, its owner and group). Where that directory refuses a new file, the
+// stream writes a temporary file in the system's temporary directory instead, copied over the
+// opened file in place only once complete. A file that is not a regular one (a device, a FIFO)
+// is written in place. nullptr with `error` set on failure: an existing file the process may
+// not write, a link the system will not follow, or a temporary file that cannot be made in a
+// directory that allows one.
 std::FILE* open_output(const std::string& path, int& error);
 
 // Writes up to n bytes to an output stream without a buffer of its own: the count stored, and
@@ -47,9 +57,11 @@ std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& e
 // descriptor beneath it.
 int sync_output(std::FILE* file);
 
-// Renames every temporary output onto its target, in the order they were opened; called once
-// all of them are closed. A keyboard break waits until all are renamed. 0, or the error number
-// of the first rename that failed (the temporary files left are then removed).
+// Replaces every output by its temporary file, in the order they were opened; called once all
+// of them are closed. First every target's entry must still name the file opened for it (else
+// nothing is replaced: ESTALE), then the outputs written in place are copied, then the others
+// renamed. An ending signal waits until all are replaced. 0, or the error number of the first
+// step that failed (the temporary files left are then removed).
 int commit_outputs();
 
 // Removes every temporary output not yet renamed, whose streams may still be open (a fatal

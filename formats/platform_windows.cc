@@ -1,6 +1,8 @@
 // The programs' operating-system side on Windows: paths are UTF-8 inside the programs and
 // UTF-16 at every call that names a file; errors are the C runtime's errno values, so that the
 // statuses are those of the other systems.
+// rand_s, the system's random numbers, is declared only on request.
+#define _CRT_RAND_S
 // windows.h first: the other system headers need its types.
 // clang-format off
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -84,7 +87,7 @@ int errno_of(DWORD system_error) {
 
 // --- Temporary outputs ----------------------------------------------------------------------
 // The break handler runs on a thread of its own: the lock keeps it from removing the files
-// while one is being created and recorded or while the outputs are renamed.
+// while one is being created and recorded or while the outputs are replaced.
 
 SRWLOCK outputs_lock = SRWLOCK_INIT;
 
@@ -96,18 +99,53 @@ class OutputsHeld {
   OutputsHeld& operator=(const OutputsHeld&) = delete;
 };
 
+// As ESTALE on Linux: the target's entry no longer names the file opened for the output.
+constexpr int kEntryChanged = 116;
+
+// Which file a handle is open on: its volume and its index there.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD high = 0;
+  DWORD low = 0;
+  bool known = false;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identity_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) {
+    return {};
+  }
+  return {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+          information.nFileIndexLow, true};
+}
+
 struct TemporaryOutput {
-  std::wstring temporary;
-  std::wstring target;
-  bool exists = false;  // the temporary file exists and is not yet renamed
+  std::wstring temporary;  // the temporary file beside the target
+  std::wstring target;     // the path of the target's entry, which it is renamed onto
+  std::wstring name;       // that entry's name in `directory`
+  HANDLE directory = INVALID_HANDLE_VALUE;  // the directory that holds the target's entry
+  HANDLE renaming = INVALID_HANDLE_VALUE;   // the temporary file, open for the rename
+  HANDLE opened = INVALID_HANDLE_VALUE;     // the target the system opened, held until replaced
+  FileIdentity identity;                    // of `opened`; unknown for a new file
+  HANDLE copy = INVALID_HANDLE_VALUE;  // the output made in the temporary folder, to be copied
+                                       // over `opened` in place; it goes when closed
+  bool exists = false;  // the temporary file beside the target exists and is not yet renamed
 };
 
 // In the order they were opened; a slot is used once. The splitter uses two.
 std::array<TemporaryOutput, 8> outputs;
 std::size_t outputs_used = 0;
 
+void close_handle(HANDLE& handle) {
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+}
+
 // Called with the lock held. A temporary file is opened with FILE_SHARE_DELETE, so that it can
-// be removed while the program still writes it: it goes when its handle is closed.
+// be removed while the program still writes it: it goes when its handles are closed.
 void remove_temporary_outputs() {
   for (TemporaryOutput& output : outputs) {
     if (output.exists) {
@@ -117,11 +155,15 @@ void remove_temporary_outputs() {
   }
 }
 
+// A keyboard break, and the console's close, logoff and shutdown events, which end the program
+// all the same: the temporary files go first.
 BOOL WINAPI on_break(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT: {
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
       const OutputsHeld held;
       remove_temporary_outputs();
       // At once, as a signal would: no buffer of the program is written any more.
@@ -143,41 +185,46 @@ std::size_t last_component_start(const std::wstring& path) {
   return path.size() >= 2 && path[1] == L':' ? 2 : 0;
 }
 
-// A new temporary file beside `target`, recorded for renaming onto it, with the attributes of
-// the file it replaces (`old_attributes`, or 0 for a new file). nullptr when the directory
-// refuses one.
-std::FILE* create_temporary(const std::wstring& target, DWORD old_attributes) {
-  const std::size_t start = last_component_start(target);
-  const std::wstring stem = target.substr(0, start) + L"." + target.substr(start, 80) + L"." +
-                            std::to_wstring(GetCurrentProcessId()) + L"-";
-  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  const DWORD attributes =
-      (old_attributes & kept) != 0 ? old_attributes & kept : FILE_ATTRIBUTE_NORMAL;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  TemporaryOutput* output = nullptr;
-  {
-    const OutputsHeld held;
-    if (outputs_used == outputs.size()) {
-      return nullptr;
+// A name no one can guess: "." + the target's name + "." + 12 random letters and digits.
+std::wstring temporary_name(const std::wstring& name) {
+  std::wstring out = L".";
+  out.append(name, 0, 80);
+  out += L'.';
+  for (int i = 0; i < 12; ++i) {
+    unsigned int random = 0;
+    if (rand_s(&random) != 0) {
+      LARGE_INTEGER now;
+      QueryPerformanceCounter(&now);
+      random = static_cast<unsigned int>(now.QuadPart) * 2654435761u ^ GetCurrentProcessId();
     }
-    output = &outputs[outputs_used];
-    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-      output->temporary = stem + std::to_wstring(attempt);
-      handle =
-          CreateFileW(output->temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                      nullptr, CREATE_NEW, attributes, nullptr);
-      if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-          GetLastError() != ERROR_ALREADY_EXISTS) {
-        return nullptr;
-      }
+    out += L"abcdefghijklmnopqrstuvwxyz0123456789"[random % 36];
+  }
+  return out;
+}
+
+// A new file under a fresh unpredictable name in the directory `directory` (with its
+// separator), retried while the name is taken; its handle, and its path in `path`.
+HANDLE create_unguessable(const std::wstring& directory, const std::wstring& name, DWORD access,
+                          DWORD attributes, std::wstring& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = directory + temporary_name(name);
+    HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, attributes, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || (GetLastError() != ERROR_FILE_EXISTS &&
+                                           GetLastError() != ERROR_ALREADY_EXISTS)) {
+      return handle;
     }
-    if (handle == INVALID_HANDLE_VALUE) {
-      return nullptr;
-    }
-    output->target = target;
-    output->exists = true;
-    ++outputs_used;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// A stream over the handle of a new file; `kept` stays open on the same file for later.
+std::FILE* stream_over(HANDLE handle, HANDLE& kept) {
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &kept, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    kept = INVALID_HANDLE_VALUE;
+    CloseHandle(handle);
+    return nullptr;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   std::FILE* file = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
@@ -187,22 +234,44 @@ std::FILE* create_temporary(const std::wstring& target, DWORD old_attributes) {
     } else {
       CloseHandle(handle);
     }
-    const OutputsHeld held;
-    DeleteFileW(output->temporary.c_str());
-    output->exists = false;
+    close_handle(kept);
   }
   return file;
 }
 
-// The path of the file `path` finally names, through symbolic links and junctions (the
-// links stay), or `path` itself when the system cannot tell.
-std::wstring final_path(const std::wstring& path) {
-  HANDLE handle =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return path;
+// A new temporary file in `directory` (with its separator) for the target `name` there,
+// recorded for renaming onto it, with the attributes of the file it replaces
+// (`old_attributes`, or 0 for a new file). nullptr when the directory refuses one.
+std::FILE* create_temporary(TemporaryOutput& output, const std::wstring& directory,
+                            const std::wstring& name, DWORD old_attributes) {
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes =
+      (old_attributes & kept) != 0 ? old_attributes & kept : FILE_ATTRIBUTE_NORMAL;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  {
+    const OutputsHeld held;
+    handle = create_unguessable(directory, name, GENERIC_WRITE | DELETE, attributes,
+                                output.temporary);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return nullptr;
+    }
+    output.target = directory + name;
+    output.name = name;
+    output.exists = true;
   }
+  std::FILE* file = stream_over(handle, output.renaming);
+  if (file == nullptr) {
+    const OutputsHeld held;
+    DeleteFileW(output.temporary.c_str());
+    output.exists = false;
+  }
+  return file;
+}
+
+// The final path of the file a handle is open on, as the system names it (through every
+// link and junction), or "" when it cannot tell.
+std::wstring final_path_of(HANDLE handle) {
   std::wstring final(MAX_PATH, L'\0');
   DWORD n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
                                       FILE_NAME_NORMALIZED);
@@ -211,12 +280,79 @@ std::wstring final_path(const std::wstring& path) {
     n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
                                   FILE_NAME_NORMALIZED);
   }
-  CloseHandle(handle);
   if (n == 0 || n >= final.size()) {
-    return path;
+    return {};
   }
   final.resize(n);
   return final;
+}
+
+// Whether the entry `path` is the file `identity` names: the entry itself, no link followed.
+bool names_file(const std::wstring& path, const FileIdentity& identity) {
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const FileIdentity found = identity_of(handle);
+  CloseHandle(handle);
+  return found.known && found == identity;
+}
+
+// Renames the temporary file onto its target's entry relative to the directory's handle, or
+// by the directory's path where the system takes no handle for it.
+bool rename_onto_target(TemporaryOutput& output) {
+  if (output.directory != INVALID_HANDLE_VALUE && output.renaming != INVALID_HANDLE_VALUE) {
+    const std::size_t size = sizeof(FILE_RENAME_INFO) + output.name.size() * sizeof(wchar_t);
+    std::vector<unsigned char> room(size, 0);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(room.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = output.directory;
+    rename->FileNameLength = static_cast<DWORD>(output.name.size() * sizeof(wchar_t));
+    std::copy(output.name.begin(), output.name.end(), rename->FileName);
+    if (SetFileInformationByHandle(output.renaming, FileRenameInfo, rename,
+                                   static_cast<DWORD>(size))) {
+      FlushFileBuffers(output.renaming);
+      return true;
+    }
+  }
+  close_handle(output.renaming);
+  return MoveFileExW(output.temporary.c_str(), output.target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Writes the complete output held in `from` over the file `to`, in place.
+int copy_in_place(HANDLE from, HANDLE to) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
+    return errno_of(GetLastError());
+  }
+  static char buffer[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) {
+      return errno_of(GetLastError());
+    }
+    if (got == 0) {
+      break;
+    }
+    for (DWORD done = 0; done < got;) {
+      DWORD wrote = 0;
+      if (!WriteFile(to, buffer + done, got - done, &wrote, nullptr)) {
+        return errno_of(GetLastError());
+      }
+      if (wrote == 0) {
+        return ENOSPC;
+      }
+      done += wrote;
+    }
+  }
+  if (!SetEndOfFile(to) || !FlushFileBuffers(to)) {
+    return errno_of(GetLastError());
+  }
+  return 0;
 }
 
 // Opens `path` itself, truncated.
@@ -294,16 +430,36 @@ std::FILE* open_input(const std::string& path, int& error) {
   return file;
 }
 
+bool regular_file_size(std::FILE* file, std::uint64_t& size) {
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  LARGE_INTEGER length{};
+  if (handle == -1 || handle == -2 ||
+      GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_DISK ||
+      !GetFileSizeEx(reinterpret_cast<HANDLE>(handle), &length)) {
+    return false;
+  }
+  size = static_cast<std::uint64_t>(length.QuadPart);
+  return true;
+}
+
 std::FILE* open_output(const std::string& path, int& error) {
   const std::wstring target = wide(path);
+  if (outputs_used == outputs.size()) {
+    error = EMFILE;
+    return nullptr;
+  }
+  TemporaryOutput& output = outputs[outputs_used];
+  const std::size_t start = last_component_start(target);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD why = GetLastError();
     if (why != ERROR_FILE_NOT_FOUND) {
       return open_in_place(target, error);  // fails as opening it fails: no such directory
     }
-    // A new file. A directory that refuses a temporary file refuses it too.
-    std::FILE* file = create_temporary(target, 0);
+    // A new file (or a link that leads to no file, itself replaced). A directory that refuses
+    // a temporary file refuses it too.
+    ++outputs_used;
+    std::FILE* file = create_temporary(output, target.substr(0, start), target.substr(start), 0);
     error = 0;
     return file != nullptr ? file : open_in_place(target, error);
   }
@@ -317,16 +473,56 @@ std::FILE* open_output(const std::string& path, int& error) {
     error = EACCES;
     return nullptr;
   }
-  errno = 0;
-  const int probe = _wopen(target.c_str(), _O_WRONLY | _O_BINARY);
-  if (probe < 0) {
-    error = errno != 0 ? errno : EACCES;
+  // The system opens the file the path names, through links and junctions, with its checks.
+  HANDLE opened = CreateFileW(target.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
+    error = errno_of(GetLastError());
     return nullptr;
   }
-  _close(probe);
-  std::FILE* file = create_temporary(final_path(target), attributes);
+  if (GetFileType(opened) != FILE_TYPE_DISK) {
+    CloseHandle(opened);  // a device (NUL, CON) is written in place, as it always was
+    return open_in_place(target, error);
+  }
+  ++outputs_used;
+  output.opened = opened;
+  output.identity = identity_of(opened);
+  // The directory whose entry names the opened file, as the system names it.
+  const std::wstring final = final_path_of(opened);
+  const std::size_t final_start = final.empty() ? 0 : last_component_start(final);
+  std::FILE* file = nullptr;
+  if (final_start > 0 && output.identity.known) {
+    const std::wstring directory = final.substr(0, final_start);
+    output.directory = CreateFileW(directory.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    file = create_temporary(output, directory, final.substr(final_start), attributes);
+  }
+  if (file == nullptr) {
+    // The directory refuses a new file: the whole output is first made in the system's
+    // temporary folder and written over the opened file in place only once it is complete.
+    wchar_t folder[MAX_PATH + 2];
+    const DWORD n = GetTempPathW(MAX_PATH + 2, folder);
+    std::wstring unused;
+    HANDLE copy = n > 0 && n <= MAX_PATH + 1
+                      ? create_unguessable(folder, target.substr(start),
+                                           GENERIC_READ | GENERIC_WRITE,
+                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                           unused)
+                      : INVALID_HANDLE_VALUE;
+    if (copy == INVALID_HANDLE_VALUE) {
+      error = errno_of(GetLastError());
+      return nullptr;
+    }
+    file = stream_over(copy, output.copy);
+    if (file == nullptr) {
+      error = EACCES;
+      return nullptr;
+    }
+  }
   error = 0;
-  return file != nullptr ? file : open_in_place(target, error);
+  return file;
 }
 
 std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& error) {
@@ -376,19 +572,39 @@ int sync_output(std::FILE* file) {
 int commit_outputs() {
   int error = 0;
   const OutputsHeld held;
+  // Each entry must still name the file the system opened for it; else nothing is replaced.
+  for (std::size_t i = 0; i < outputs_used && error == 0; ++i) {
+    const TemporaryOutput& output = outputs[i];
+    if (output.exists && output.identity.known && !names_file(output.target, output.identity)) {
+      error = kEntryChanged;
+    }
+  }
+  // Outputs written in place first: a failure there leaves the renamed ones untouched.
+  for (std::size_t i = 0; i < outputs_used && error == 0; ++i) {
+    TemporaryOutput& output = outputs[i];
+    if (output.copy != INVALID_HANDLE_VALUE) {
+      error = copy_in_place(output.copy, output.opened);
+    }
+  }
   for (std::size_t i = 0; i < outputs_used && error == 0; ++i) {
     TemporaryOutput& output = outputs[i];
     if (!output.exists) {
       continue;
     }
-    if (!MoveFileExW(output.temporary.c_str(), output.target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    close_handle(output.opened);  // the file it replaces is no longer held
+    if (!rename_onto_target(output)) {
       error = errno_of(GetLastError());
       break;
     }
     output.exists = false;
   }
   remove_temporary_outputs();
+  for (std::size_t i = 0; i < outputs_used; ++i) {
+    close_handle(outputs[i].renaming);
+    close_handle(outputs[i].opened);
+    close_handle(outputs[i].directory);
+    close_handle(outputs[i].copy);
+  }
   return error;
 }
 

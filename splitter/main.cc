@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
   const std::string command_path = base + ".cmd";
 
   // Opened read-only: nothing is written to it, and a read-only menu must still split. The
-  // text files are opened only once it has opened, and replaced only once both are complete.
+  // text files are opened only once it has opened and its size is a whole number of records,
+  // and replaced only once both are complete.
   std::FILE* menu_file = menu::open_for_reading(menu_path, kOpenError);
+  menu::check_whole_records(menu_file);
   std::FILE* display_file = menu::create_for_writing(display_path, kOpenError);
   std::FILE* command_file = menu::create_for_writing(command_path, kOpenError);
 

@@ -3,6 +3,7 @@
 // promised, and no failure reported as success.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,7 +103,11 @@ class Started {
           dup2(out, 1) < 0 || dup2(err, 2) < 0) {
         _exit(120);
       }
-      ::signal(SIGINT, SIG_DFL);
+      for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        ::signal(number, SIG_DFL);
+      }
+      const rlimit no_core{0, 0};  // SIGQUIT's default action leaves no core file
+      setrlimit(RLIMIT_CORE, &no_core);
       execl(program, program, "main", static_cast<char*>(nullptr));
       _exit(121);
     }
@@ -169,10 +174,9 @@ void make_fifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) 
 
 // --- Full device and short writes -------------------------------------------------------------
 
-TEST(FullDevice, EveryOutputFileOnDevFullIsFatal101AtItsStart) {
-  if (!fs::exists("/dev/full")) {
-    GTEST_SKIP() << "no /dev/full";
-  }
+// The full device is made in each test's directory and the output is a link to it: the
+// device is written in place, and stays a device.
+TEST(FullDevice, EveryOutputFileOnAFullDeviceIsFatal101AtItsStart) {
   const TextMenu example{read_file(fs::path(EXAMPLES_DIR) / "main.dis"),
                          read_file(fs::path(EXAMPLES_DIR) / "main.cmd")};
   const std::string example_menu = join(example).menu;
@@ -189,11 +193,16 @@ TEST(FullDevice, EveryOutputFileOnDevFullIsFatal101AtItsStart) {
     write_file(dir / "main.cmd", example.command);
     write_file(dir / "main.mnu", example_menu);
     fs::remove(dir / output);
-    fs::create_symlink("/dev/full", dir / output);
+    if (const std::string why = make_full_device(dir / "full"); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    fs::create_symlink("full", dir / output);
     const RunResult r = run(dir.path(), program, {"main"});
     EXPECT_EQ(r.out, banner + "Runtime error 101 at 0000:0000.\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 101);
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir / "full")));
+    EXPECT_TRUE(fs::is_symlink(dir / output));
   }
 }
 
@@ -214,16 +223,16 @@ TEST(Console, OutputThatFailsLeavesTheConversionAsItWouldBe) {
   const std::string text = split(menu).command;
   const std::tuple<const char*, std::string> consoles[] = {
       {"closed", "{ PROGRAM main >&-; echo $? >status; }"},
-      {"/dev/full", "{ PROGRAM main >/dev/full; echo $? >status; }"},
+      {"a full device", "{ PROGRAM main >full; echo $? >status; }"},
       {"head -1", "{ PROGRAM main; echo $? >status; } | head -1 >/dev/null"},
   };
   for (const char* program : {kPageweld, kPagesnip}) {
     for (const auto& [console, shell] : consoles) {
       SCOPED_TRACE(testing::Message() << program << ", standard output " << console);
-      if (console == std::string("/dev/full") && !fs::exists("/dev/full")) {
-        continue;
-      }
       TempDir dir;
+      if (console == std::string("a full device") && !make_full_device(dir / "full").empty()) {
+        continue;  // the full devices of the other tests say why
+      }
       const bool joiner = program == std::string(kPageweld);
       if (joiner) {
         write_file(dir / "main.dis", display);
@@ -489,15 +498,14 @@ TEST(FatalMidFile, ShortLastRecordPastSeveralBuffersLeavesTheTextFilesAsTheyWere
 
 // Output held in a write buffer comes before the stop: when a full device refuses it, that is
 // the failure reported, at the first record or line it did not take.
+// The splitter's menu is a FIFO: the size of a regular one is checked before anything is
+// written.
 TEST(FatalMidFile, HeldOutputThatDoesNotFitIsReportedBeforeALaterStop) {
-  if (!fs::exists("/dev/full")) {
-    GTEST_SKIP() << "no /dev/full";
-  }
   const TextMenu m = generated_menu(10);
   const std::string menu = join(m).menu;
   struct HeldCase {
     const char* program;
-    const char* full;  // the output on /dev/full
+    const char* full;  // the output on a full device
     std::string after;  // what stops the run after the held output
   };
   const HeldCase cases[] = {
@@ -506,15 +514,26 @@ TEST(FatalMidFile, HeldOutputThatDoesNotFitIsReportedBeforeALaterStop) {
       {kPagesnip, "main.cmd", "\x07"},
   };
   for (const HeldCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.program << " with " << c.full << " on /dev/full");
+    SCOPED_TRACE(testing::Message() << c.program << " with " << c.full << " on a full device");
     TempDir dir;
     const bool joiner = c.program == std::string(kPageweld);
     write_file(dir / "main.dis", m.display);
     write_file(dir / "main.cmd", joiner ? m.command + c.after : m.command);
-    write_file(dir / "main.mnu", joiner ? menu : menu + c.after);
     fs::remove(dir / c.full);
-    fs::create_symlink("/dev/full", dir / c.full);
-    const Files f = read_back(dir, run(dir.path(), c.program, {"main"}));
+    if (const std::string why = make_full_device(dir / c.full); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    Files f;
+    if (joiner) {
+      f = read_back(dir, run(dir.path(), c.program, {"main"}));
+    } else {
+      make_fifo(dir / "main.mnu");
+      Started program(dir.path(), c.program);
+      feed_fifo(dir / "main.mnu", menu + c.after);
+      f.run.status = program.wait();
+      f.run.out = program.out();
+      f = read_back(dir, f.run);
+    }
     EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(101, 0));
     EXPECT_EQ(f.run.status, 101);
     if (!joiner) {  // the other text file is left as it was
@@ -609,21 +628,47 @@ TEST(Fifo, OutputThatIsAFifoIsWrittenInPlace) {
   }
 }
 
-TEST(Break, SigintWhileWaitingOnAFifoEndsWith255AndPrintsNothingMore) {
+// Whether `dir` holds an entry whose name begins with `prefix`, within `seconds`.
+bool wait_for_entry(const fs::path& dir, const std::string& prefix, int seconds = 20) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A keyboard break ends a program with 255; SIGTERM, SIGHUP and SIGQUIT end it by the signal,
+// as their default action would. Either way nothing more is printed, the outputs are left as
+// they were, and the temporary files of a program waiting in a read (they exist by then) are
+// removed.
+TEST(Break, SignalWhileWaitingOnAFifoRemovesTheTemporariesAndEndsTheProgram) {
   struct BreakCase {
     const char* program;
     const char* fifo;
     bool writer_open;  // a writer holds the FIFO open but writes nothing: the program reads
+    int signal;
+    int status;
   };
   const BreakCase cases[] = {
-      {kPageweld, "main.dis", false}, {kPageweld, "main.dis", true},
-      {kPageweld, "main.cmd", false}, {kPageweld, "main.cmd", true},
-      {kPagesnip, "main.mnu", false}, {kPagesnip, "main.mnu", true},
+      {kPageweld, "main.dis", false, SIGINT, 255}, {kPageweld, "main.dis", true, SIGINT, 255},
+      {kPageweld, "main.cmd", false, SIGINT, 255}, {kPageweld, "main.cmd", true, SIGINT, 255},
+      {kPagesnip, "main.mnu", false, SIGINT, 255}, {kPagesnip, "main.mnu", true, SIGINT, 255},
+      {kPageweld, "main.cmd", true, SIGTERM, 128 + SIGTERM},
+      {kPagesnip, "main.mnu", true, SIGTERM, 128 + SIGTERM},
+      {kPageweld, "main.dis", true, SIGHUP, 128 + SIGHUP},
+      {kPagesnip, "main.mnu", true, SIGHUP, 128 + SIGHUP},
+      {kPageweld, "main.cmd", true, SIGQUIT, 128 + SIGQUIT},
+      {kPagesnip, "main.mnu", true, SIGQUIT, 128 + SIGQUIT},
   };
   for (const BreakCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.program << " on FIFO " << c.fifo
-                 << (c.writer_open ? ", waiting in a read" : ", waiting to open"));
+                 << (c.writer_open ? ", waiting in a read" : ", waiting to open") << ", signal "
+                 << c.signal);
     TempDir dir;
     const bool joiner = c.program == std::string(kPageweld);
     if (joiner) {
@@ -643,16 +688,17 @@ TEST(Break, SigintWhileWaitingOnAFifoEndsWith255AndPrintsNothingMore) {
     if (c.writer_open) {
       writer = open((dir / c.fifo).c_str(), O_WRONLY);  // returns once the program has opened it
       ASSERT_GE(writer, 0);
+      // The last output's temporary file: the program then waits in its first read.
+      ASSERT_TRUE(wait_for_entry(dir.path(), joiner ? ".main.mnu." : ".main.cmd."))
+          << directory_listing(dir.path());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(), 255);
+    program.signal(c.signal);
+    EXPECT_EQ(program.wait(), c.status);
     EXPECT_EQ(program.out(), banner);
     if (writer >= 0) {
       close(writer);
     }
-    // Waiting to open an input or in a read, the outputs are left as they were, and the
-    // temporary files of a program waiting in a read have been removed.
     const Files f = read_back(dir, {});
     if (joiner) {
       EXPECT_EQ(f.menu, "old menu");
@@ -661,6 +707,84 @@ TEST(Break, SigintWhileWaitingOnAFifoEndsWith255AndPrintsNothingMore) {
       EXPECT_EQ(f.command, "7 0 old\r\n");
     }
     EXPECT_EQ(directory_listing(dir.path()), ".err .out main.cmd main.dis main.mnu");
+  }
+}
+
+// A signal the caller ignored (as nohup ignores SIGHUP) stays ignored: the run goes on.
+TEST(Break, SignalIgnoredAtTheStartStaysIgnored) {
+  const TextMenu m = generated_menu(3);
+  const std::string menu = join(m).menu;
+  TempDir dir;
+  write_file(dir / "main.dis", m.display);
+  make_fifo(dir / "main.cmd");
+  const std::string out = (dir / ".out").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::signal(SIGHUP, SIG_IGN);
+    if (chdir(dir.path().c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr) {
+      _exit(120);
+    }
+    execl(kPageweld, kPageweld, "main", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  ASSERT_GT(pid, 0);
+  const int writer = open((dir / "main.cmd").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  EXPECT_TRUE(wait_for_entry(dir.path(), ".main.mnu."));
+  kill(pid, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A program that ended leaves the FIFO without a reader: a failed write, not the end of the
+  // test.
+  const auto before = std::signal(SIGPIPE, SIG_IGN);
+  const ssize_t wrote = write(writer, m.command.data(), m.command.size());
+  std::signal(SIGPIPE, before);
+  close(writer);
+  EXPECT_EQ(wrote, static_cast<ssize_t>(m.command.size()));
+  int raw = 0;
+  ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+  EXPECT_EQ(read_file(out), kWeldBanner + kDone);
+  EXPECT_EQ(read_file(dir / "main.mnu"), menu);
+}
+
+// --- A menu whose size is not a whole number of records ----------------------------------------
+
+// The size of a regular menu file is checked as soon as it is open: one that is not a whole
+// number of records is fatal (100) at once, with the location reading would reach, before any
+// text file is opened or written. Under a file-size limit of one block, a sparse menu of 1 GiB
+// (352 bytes past its last whole record) so gives 100, never the 101 of a write past the
+// limit; a whole number of records splits on into the limit.
+TEST(ShortMenu, SizeNotAWholeNumberOfRecordsIs100BeforeAnythingIsWritten) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  constexpr std::uint64_t kWhole = kGiB / kRecordSize * kRecordSize;
+  static_assert(kGiB - kWhole == 352);
+  struct SizeCase {
+    std::uint64_t size;
+    std::string out;  // empty: a 101 somewhere
+    int status;
+  };
+  const SizeCase cases[] = {
+      {kGiB, kSnipBanner + fatal(100, kWhole), 100},
+      {kWhole + 1, kSnipBanner + fatal(100, kWhole), 100},
+      {kWhole + kRecordSize - 1, kSnipBanner + fatal(100, kWhole), 100},
+      {kWhole, "", 101},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a sparse menu of " << c.size << " bytes");
+    TempDir dir;
+    write_file(dir / "main.mnu", "");
+    fs::resize_file(dir / "main.mnu", c.size);
+    write_file(dir / "main.dis", "old display\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run(dir.path(), kPagesnip, {"main"}, "ulimit -f 1;");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, c.status) << r.out;
+    if (!c.out.empty()) {
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_LT(took, std::chrono::seconds(5)) << "the menu was read";
+    }
+    EXPECT_EQ(read_file(dir / "main.dis"), "old display\r\n");
+    EXPECT_EQ(directory_listing(dir.path()), "main.dis main.mnu");
   }
 }
 

@@ -221,7 +221,9 @@ TEST(Pageweld, FullDeviceIsFatal101) {
   TempDir dir;
   write_file(dir / "main.dis", "a\r\n");
   write_file(dir / "main.cmd", "7 0 \r\n1 /SEC=1\r\n");
-  fs::create_symlink("/dev/full", dir / "main.mnu");
+  if (const std::string why = make_full_device(dir / "main.mnu"); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   const RunResult r = run(dir.path(), kPageweld, {"main"});
   EXPECT_EQ(r.out, kWeldBanner + "Runtime error 101 at 0000:0000.\n");
   EXPECT_EQ(r.status, 101);

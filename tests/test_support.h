@@ -2,12 +2,17 @@
 // from temp_files.h.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +25,9 @@ namespace menu_test {
 inline std::string directory_listing(const fs::path& dir) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    // The entry itself: a link is never followed (the system may refuse to).
     names.push_back(entry.path().filename().string() +
-                    (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+                    (entry.symlink_status().type() == fs::file_type::directory ? "/" : ""));
   }
   std::sort(names.begin(), names.end());
   std::string listing;
@@ -29,6 +35,24 @@ inline std::string directory_listing(const fs::path& dir) {
     listing += (listing.empty() ? "" : " ") + name;
   }
   return listing;
+}
+
+// Makes a full device (every write fails for want of room, as on the machine's /dev/full) at
+// `path`, inside the test's own directory: no program is ever handed a device of the machine
+// that a fault could replace. Returns "" when it works, else why it cannot be had (making a
+// device needs root, and the file system must allow devices).
+inline std::string make_full_device(const fs::path& path) {
+  if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    return "mknod of a full device refused (" + std::string(std::strerror(errno)) +
+           (geteuid() != 0 ? "; it needs root)" : ")");
+  }
+  const int fd = open(path.c_str(), O_WRONLY);
+  const bool full = fd >= 0 && write(fd, "x", 1) < 0 && errno == ENOSPC;
+  if (fd >= 0) {
+    close(fd);
+  }
+  return full ? "" : "a device made in " + path.parent_path().string() +
+                         " does not work there (a file system mounted nodev)";
 }
 
 struct RunResult {

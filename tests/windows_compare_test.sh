@@ -188,6 +188,8 @@ linked_command() {
   printf 'old\r\n' >real/main.cmd
   ln -s real/main.cmd main.cmd
 }
+# A typo'd function number over a menu file that is a link: the file it leads to stays as it was.
+linked_menu_bad_function() { bad_function; mkdir real; printf 'old' >real/bad.mnu; ln -s real/bad.mnu bad.mnu; }
 in_subdirectory() { mkdir sub; (cd sub && examples_main); }
 in_spaced_directory() { mkdir 'my menus'; (cd 'my menus' && examples_main); }
 in_dotted_directory() { mkdir my.dir; (cd my.dir && examples_main); }
@@ -236,6 +238,7 @@ nobody=1 compare read_only_menu pageweld read_only_menu main -- main
 nobody=1 compare read_only_command pagesnip read_only_command main -- main
 compare output_through_link pageweld linked_menu main -- main
 compare output_through_link_split pagesnip linked_command main -- main
+compare failed_run_through_link pageweld linked_menu_bad_function bad -- bad
 from=sub/ to='sub\' compare backslash_path pageweld in_subdirectory sub/main -- 'sub\main'
 compare forward_slash_on_windows pageweld in_subdirectory sub/main -- sub/main
 from=sub/ to='sub\' compare backslash_path_missing pagesnip in_subdirectory sub/main -- 'sub\main'
