@@ -125,6 +125,12 @@ out=$("${wine_run[@]}" ./pageweld.exe "$windows_long" 2>/dev/null)
 status=$?
 check "pageweld.exe on a ${#windows_long}-character path exits $status: $out" [ "$status" = 0 ]
 check "pageweld.exe on a long path wrote no menu, or another one" cmp -s "$long/main.mnu" examples/main.mnu
+# Again, over the menu now there: an existing output is replaced through its final path.
+out=$("${wine_run[@]}" ./pageweld.exe "$windows_long" 2>/dev/null)
+status=$?
+check "pageweld.exe over an existing menu on a long path exits $status: $out" [ "$status" = 0 ]
+check "pageweld.exe over an existing menu on a long path wrote another one" \
+  cmp -s "$long/main.mnu" examples/main.mnu
 rm "$long/main.dis" "$long/main.cmd"
 out=$("${wine_run[@]}" ./pagesnip.exe "$windows_long.mnu" 2>/dev/null)
 status=$?
