@@ -403,12 +403,15 @@ void discard_outputs() {
 bool write_console_line(std::span<const LinePiece> pieces) {
   static const HANDLE console = [] {
     const intptr_t handle = _get_osfhandle(_fileno(stdout));
+    if (handle == -1 || handle == -2) {
+      return HANDLE{nullptr};
+    }
+    const auto output = reinterpret_cast<HANDLE>(handle);
     DWORD mode = 0;
-    if (handle == -1 || handle == -2 || GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_CHAR ||
-        !GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode)) {
+    if (GetFileType(output) != FILE_TYPE_CHAR || !GetConsoleMode(output, &mode)) {
       return HANDLE{nullptr};  // a file, a pipe or NUL
     }
-    return reinterpret_cast<HANDLE>(handle);
+    return output;
   }();
   if (console == nullptr) {
     return false;
@@ -429,7 +432,7 @@ bool write_console_line(std::span<const LinePiece> pieces) {
     }
   }
   line += L"\r\n";
-  std::fflush(stdout);  // nothing of the runtime's own may follow the line
+  std::fflush(stdout);  // what the runtime still holds goes out before the line
   std::size_t done = 0;
   while (done < line.size()) {
     DWORD written = 0;
