@@ -1,7 +1,29 @@
+# --- The programs' resources -------------------------------------------------------------------
+# Each program carries a version resource (product, version, licence: what Explorer's Properties
+# show) and a manifest: long paths where Windows allows them, and the Windows versions it is
+# made for (packaging/windows/).
+enable_language(RC)
+foreach(program pageweld pagesnip)
+  set(PROGRAM ${program})
+  if(program STREQUAL "pageweld")
+    set(DESCRIPTION "pageweld: joins a display file and a command file into a menu file")
+  else()
+    set(DESCRIPTION "pagesnip: splits a menu file into a display file and a command file")
+  endif()
+  set(MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/resources/${program}.manifest)
+  configure_file(packaging/windows/program.manifest.in ${MANIFEST} @ONLY)
+  configure_file(packaging/windows/program.rc.in ${CMAKE_CURRENT_BINARY_DIR}/resources/${program}.rc
+                 @ONLY)
+  target_sources(${program} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/resources/${program}.rc)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/resources/${program}.rc PROPERTIES
+                              OBJECT_DEPENDS ${MANIFEST})
+endforeach()
+
 # --- The Windows zip -----------------------------------------------------------------------------
 # `cpack -G ZIP` in the Windows build directory packs pageweld-0.2-win64.zip: the two programs,
-# README.md, LICENSE, the example menus (CR LF line ends, as they are kept) and the manual pages
-# as plain text with CR LF line ends, for reading without man(1).
+# README.txt (a quick start for Windows, then the rest in plain text), LICENSE.txt, the example
+# menus (CR LF line ends, as they are kept) and the manual pages as plain text, all text files
+# with CR LF line ends, for reading in Notepad without man(1).
 find_program(GROFF_PROGRAM groff REQUIRED)
 set(MENU_MANUAL_TEXTS)
 foreach(page pageweld.1 pagesnip.1 pagemenu.5)
@@ -18,7 +40,22 @@ foreach(page pageweld.1 pagesnip.1 pagemenu.5)
 endforeach()
 add_custom_target(manual_texts ALL DEPENDS ${MENU_MANUAL_TEXTS})
 
-install(FILES README.md LICENSE DESTINATION .)
+# README.txt and LICENSE.txt: the sources with CR LF line ends.
+set(MENU_ZIP_TEXTS)
+foreach(pair "packaging/windows/README.txt;README.txt" "LICENSE;LICENSE.txt")
+  list(GET pair 0 source)
+  list(GET pair 1 text)
+  add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/zip/${text}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/${source}
+            -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/zip/${text}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf_text.cmake
+    DEPENDS ${source} cmake/crlf_text.cmake
+    COMMENT "Writing ${text} with CR LF line ends")
+  list(APPEND MENU_ZIP_TEXTS ${CMAKE_CURRENT_BINARY_DIR}/zip/${text})
+endforeach()
+add_custom_target(zip_texts ALL DEPENDS ${MENU_ZIP_TEXTS})
+install(FILES ${MENU_ZIP_TEXTS} DESTINATION .)
 install(FILES ${MENU_MANUAL_TEXTS} DESTINATION manual)
 # Only the text files: a menu file joined in the source tree is not part of the examples.
 install(DIRECTORY examples/ DESTINATION examples

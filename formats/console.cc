@@ -33,15 +33,35 @@ void end_line() {
 }  // namespace
 
 void say(std::string_view line) {
-  put(line);
-  end_line();
+  const platform::LinePiece pieces[] = {{line, platform::TextBytes::kUtf8}};
+  if (!platform::write_console_line(pieces)) {
+    put(line);
+    end_line();
+  }
 }
 
 void say(std::string_view a, std::string_view b, std::string_view c) {
-  put(a);
-  put(b);
-  put(c);
-  end_line();
+  const platform::LinePiece pieces[] = {{a, platform::TextBytes::kUtf8},
+                                        {b, platform::TextBytes::kUtf8},
+                                        {c, platform::TextBytes::kUtf8}};
+  if (!platform::write_console_line(pieces)) {
+    put(a);
+    put(b);
+    put(c);
+    end_line();
+  }
+}
+
+void say_quoting(std::string_view a, std::string_view quoted, std::string_view c) {
+  const platform::LinePiece pieces[] = {{a, platform::TextBytes::kUtf8},
+                                        {quoted, platform::TextBytes::kCodePage437},
+                                        {c, platform::TextBytes::kUtf8}};
+  if (!platform::write_console_line(pieces)) {
+    put(a);
+    put(quoted);
+    put(c);
+    end_line();
+  }
 }
 
 void say(std::span<const std::string_view> lines) {

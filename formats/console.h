@@ -12,8 +12,12 @@ namespace menu {
 // Writes one line to standard output and flushes it. A console that takes no output (closed,
 // full, a pipe nobody reads) changes nothing: the conversion goes on as it would.
 void say(std::string_view line);
-// The same for a line made of pieces.
+// The same for a line made of pieces; `b` is UTF-8 (a path, as the programs hold paths).
 void say(std::string_view a, std::string_view b, std::string_view c = {});
+// The same for a line that quotes text of a command file: `quoted` is code page 437 bytes.
+// Written to a file or a pipe, every line is its bytes; a Windows console is given characters,
+// so that both kinds of text read right whatever its code page.
+void say_quoting(std::string_view a, std::string_view quoted, std::string_view c);
 // Lines, each as say() writes it.
 void say(std::span<const std::string_view> lines);
 

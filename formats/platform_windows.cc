@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/cp437.h"
 #include "formats/platform.h"
 
 namespace menu::platform {
@@ -611,6 +612,53 @@ int commit_outputs() {
 void discard_outputs() {
   const OutputsHeld held;
   remove_temporary_outputs();
+}
+
+// A console is written in characters (WriteConsoleW): the C runtime would hand it the bytes,
+// which it shows in its own code page (a UTF-8 name as "cafÃ©"). Anything else takes the bytes.
+bool write_console_line(std::span<const LinePiece> pieces) {
+  static const HANDLE console = [] {
+    const intptr_t handle = _get_osfhandle(_fileno(stdout));
+    if (handle == -1 || handle == -2) {
+      return HANDLE{nullptr};
+    }
+    const auto output = reinterpret_cast<HANDLE>(handle);
+    DWORD mode = 0;
+    if (GetFileType(output) != FILE_TYPE_CHAR || !GetConsoleMode(output, &mode)) {
+      return HANDLE{nullptr};  // a file, a pipe or NUL
+    }
+    return output;
+  }();
+  if (console == nullptr) {
+    return false;
+  }
+  std::wstring line;
+  for (const LinePiece& piece : pieces) {
+    if (piece.kind == TextBytes::kCodePage437) {
+      for (const char byte : piece.bytes) {
+        line.push_back(static_cast<wchar_t>(cp437_character(static_cast<unsigned char>(byte))));
+      }
+    } else if (!piece.bytes.empty()) {
+      // A byte that is not UTF-8 shows as U+FFFD.
+      const int size = static_cast<int>(piece.bytes.size());
+      const int n = MultiByteToWideChar(CP_UTF8, 0, piece.bytes.data(), size, nullptr, 0);
+      const std::size_t at = line.size();
+      line.resize(at + static_cast<std::size_t>(n));
+      MultiByteToWideChar(CP_UTF8, 0, piece.bytes.data(), size, line.data() + at, n);
+    }
+  }
+  line += L"\r\n";
+  std::fflush(stdout);  // what the runtime still holds goes out before the line
+  std::size_t done = 0;
+  while (done < line.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(line.size() - done, 8192));
+    if (!WriteConsoleW(console, line.data() + done, chunk, &written, nullptr) || written == 0) {
+      break;  // a console that takes no more changes nothing
+    }
+    done += written;
+  }
+  return true;
 }
 
 bool is_lack_of_room(int system_error) {

@@ -1,7 +1,9 @@
 # Run by cpack on the staged tree before it packs it (CPACK_PRE_BUILD_SCRIPTS): what a Debian
 # package holds beyond the installed files. The manual pages are compressed with gzip -9n (no
 # name, no time stamp: the same bytes on every build), the changelog is added as changelog.gz
-# and the licence as the machine-readable copyright file. Other generators are left alone.
+# and the licence as the machine-readable copyright file, which replaces LICENSE (one licence
+# file); the programs lose the compilers' .comment section, and lintian learns which of its
+# spelling tags are the programs' own message texts. Other generators are left alone.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -21,3 +23,13 @@ foreach(file IN LISTS pages ITEMS "${doc}/changelog")
   endif()
 endforeach()
 file(COPY "${CPACK_PAGEWELD_COPYRIGHT}" DESTINATION "${doc}")
+file(REMOVE "${doc}/LICENSE")
+foreach(program pageweld pagesnip)
+  execute_process(COMMAND "${CPACK_PAGEWELD_OBJCOPY}" --remove-section=.comment
+                          "${usr}/bin/${program}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "objcopy --remove-section=.comment ${program} failed")
+  endif()
+endforeach()
+file(MAKE_DIRECTORY "${usr}/share/lintian/overrides")
+file(COPY_FILE "${CPACK_PAGEWELD_LINTIAN_OVERRIDES}" "${usr}/share/lintian/overrides/pageweld")

@@ -95,6 +95,14 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       {"5 /HOT=1 /SEC=2", [](MenuRecord& r) { hot(r, '1'), r.SEC = 2; }},
       {"5 /HOT=", [](MenuRecord&) {}},
       {"5 /HOT=ab", [](MenuRecord& r) { hot(r, 'A'); }},
+      // Only a to z are upper-cased: the characters just outside them, and bytes past ASCII,
+      // are stored as they stand.
+      {"5 /HOT=a", [](MenuRecord& r) { hot(r, 'A'); }},
+      {"5 /HOT=z", [](MenuRecord& r) { hot(r, 'Z'); }},
+      {"5 /HOT=`", [](MenuRecord& r) { hot(r, '`'); }},
+      {"5 /HOT={", [](MenuRecord& r) { hot(r, '{'); }},
+      {"5 /HOT=Z", [](MenuRecord& r) { hot(r, 'Z'); }},
+      {"5 /HOT=\x81", [](MenuRecord& r) { hot(r, '\x81'); }},
       {"5 /MISC=abc", [](MenuRecord& r) { r.MIS.assign("=abc"); }},
       {"5 /HOTKEY=x", [](MenuRecord& r) { hot(r, 'E'); }},
       // The name ends at the first "=" of the whole text; HOT's five-character prefix then

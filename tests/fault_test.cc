@@ -387,6 +387,65 @@ TEST(ShortWrite, LimitOnARecordBoundaryReportsTheFirstRecordNotStored) {
   EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis");
 }
 
+// Runs `program` on main in `dir` with the file-size limit at exactly `bytes` (the shells count
+// ulimit -f in blocks of different sizes): set on this process for the child to inherit, then
+// put back.
+RunResult run_with_size_limit(const TempDir& dir, const char* program, std::size_t bytes) {
+  rlimit old{};
+  EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit cut = old;
+  cut.rlim_cur = bytes;
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+  RunResult r = run(dir.path(), program, {"main"});
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  return r;
+}
+
+// The limit exactly at the end of the first write buffer: the buffer goes out whole, and the
+// next write, the first of a new buffer, stores nothing. The record reported is the one that
+// spans the two buffers, whose first bytes were stored.
+TEST(ShortWrite, WriteRefusedAtTheStartOfABufferReportsTheRecordThatSpansTheTwo) {
+  const TextMenu m = generated_menu(700);  // 701 records, past the first buffer
+  TempDir dir;
+  write_file(dir / "main.dis", m.display);
+  write_file(dir / "main.cmd", m.command);
+  ASSERT_NE(menu::kWriteBufferSize % kRecordSize, 0u) << "a record spans the two buffers";
+  ASSERT_GT(701 * kRecordSize, menu::kWriteBufferSize);
+  const RunResult r = run_with_size_limit(dir, kPageweld, menu::kWriteBufferSize);
+  EXPECT_EQ(r.status, 101);
+  // 0003:FE40: the record that starts 464 bytes before the end of the buffer.
+  EXPECT_EQ(r.out, kWeldBanner + fatal(101, menu::kWriteBufferSize / kRecordSize * kRecordSize));
+  EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis");
+}
+
+// When both text files fail as their held output goes out at a stop, the first failure is the
+// one reported: the display file's, whose buffer goes out first (its lines are written before
+// the entry lines that follow them). A menu whose last record is short (100), and a limit that
+// both text files pass.
+TEST(ShortWrite, BothTextFilesFailingAtAStopReportTheFirstFailure) {
+  const std::string menu = join(generated_menu(200)).menu + "xyz";
+  const Files whole = split(menu.substr(0, menu.size() - 3));
+  ASSERT_EQ(whole.run.status, 0);
+  constexpr std::size_t kLimit = 1024;
+  // The start of each file's line that holds its byte at the limit.
+  std::size_t cuts[2] = {0, 0};
+  const std::string* texts[2] = {&whole.display, &whole.command};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_GT(texts[i]->size(), kLimit);
+    for (std::size_t end = texts[i]->find("\r\n"); end + 2 <= kLimit;
+         end = texts[i]->find("\r\n", end + 2)) {
+      cuts[i] = end + 2;
+    }
+  }
+  ASSERT_NE(cuts[0], cuts[1]) << "the two failures are told apart";
+  TempDir dir;
+  write_file(dir / "main.mnu", menu);
+  const RunResult r = run_with_size_limit(dir, kPagesnip, kLimit);
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.out, kSnipBanner + fatal(101, cuts[0]));  // 0000:03F6
+  EXPECT_EQ(directory_listing(dir.path()), "main.mnu");
+}
+
 TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFitAndLeavesTheTextFiles) {
   // Both text files run past the limit.
   const std::string menu = join(generated_menu(25000)).menu;

@@ -257,6 +257,17 @@ TEST(Pageweld, ReportsTheFirstFileThatDoesNotOpenAndTouchesNoOther) {
       {"menu file in a missing directory",
        [&](const TempDir& d) { both(d), fs::create_symlink("missing/main.mnu", d / "main.mnu"); },
        "Error occred opening : main.mnu\n", ENOENT},
+      // The inputs are opened before the output: a missing input is the one named.
+      {"no display file and the menu file a directory",
+       [](const TempDir& d) {
+         write_file(d / "main.cmd", "7\r\n"), fs::create_directory(d / "main.mnu");
+       },
+       "Error occred opening : main.dis\n", ENOENT},
+      {"no command file and the menu file a directory",
+       [](const TempDir& d) {
+         write_file(d / "main.dis", "a\r\n"), fs::create_directory(d / "main.mnu");
+       },
+       "Error occred opening : main.cmd\n", ENOENT},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,7 +2,8 @@
 # What a user installs: `cmake --install` into a prefix, or the Debian package `cpack -G DEB`
 # builds. Either tree holds exactly the programs, the manual pages, the README, the licence and
 # the example menus, and its programs join and split the example menu; the package also passes
-# lintian without an error or a warning.
+# lintian at every level, info included, but for the tags its overrides name (message texts
+# whose spelling is the programs' own).
 #   package_test.sh install|deb|lintian BUILD_DIR
 set -euo pipefail
 mode=$1 build=$(realpath "$2") source=$(realpath "$(dirname "$0")/..")
@@ -12,7 +13,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The files of the tree under `prefix`; `mode` deb adds what Debian's policy asks of a package:
-# compressed manual pages, the changelog and the copyright file.
+# compressed manual pages, the changelog and the copyright file in place of LICENSE, and the
+# lintian overrides.
 expected_files() {
   local prefix=$1 mode=$2 z=
   [ "$mode" = deb ] && z=.gz
@@ -20,7 +22,6 @@ expected_files() {
     printf '%s\n' \
       "$prefix/bin/pagesnip" \
       "$prefix/bin/pageweld" \
-      "$prefix/share/doc/pageweld/LICENSE" \
       "$prefix/share/doc/pageweld/README.md" \
       "$prefix/share/man/man1/pagesnip.1$z" \
       "$prefix/share/man/man1/pageweld.1$z" \
@@ -29,7 +30,10 @@ expected_files() {
       echo "$prefix/share/doc/pageweld/examples/$(basename "$example")"
     done
     if [ "$mode" = deb ]; then
-      printf '%s\n' "$prefix/share/doc/pageweld/changelog.gz" "$prefix/share/doc/pageweld/copyright"
+      printf '%s\n' "$prefix/share/doc/pageweld/changelog.gz" "$prefix/share/doc/pageweld/copyright" \
+        "$prefix/share/lintian/overrides/pageweld"
+    else
+      echo "$prefix/share/doc/pageweld/LICENSE"
     fi
   } | LC_ALL=C sort
 }
@@ -68,12 +72,19 @@ case $mode in
   lintian)
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
       { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
-    # Every tag lintian shows by default; an error (E:) or a warning (W:) fails.
-    report=$(lintian "$work"/out/*.deb 2>&1) || true
-    echo "lintian on $(basename "$work"/out/*.deb):"
+    # Every tag down to the info level (-I), overridden ones shown (O:) with their reasons (N:).
+    # Any tag but an overridden one fails, at any level; so does an override that matches nothing
+    # (lintian tags it), and an overridden tag other than the message texts' spelling.
+    report=$(lintian -I --show-overrides "$work"/out/*.deb 2>&1) || true
+    echo "lintian -I --show-overrides on $(basename "$work"/out/*.deb):"
     echo "${report:-(nothing)}"
-    tags=$(grep -E '^[EW]: ' <<<"$report" || true)
-    [ -z "$tags" ] || fail "lintian reports errors or warnings:"$'\n'"$tags"
+    tags=$(grep -vE '^(O|N): |^running with root privileges is not recommended!$' <<<"$report" ||
+           true)
+    [ -z "$tags" ] || fail "lintian reports tags that are not overridden:"$'\n'"$tags"
+    overridden=$(sed -n 's/^O: pageweld: \([^ ]*\) .*\[\([^]:]*\).*/\1 \2/p' <<<"$report" |
+                 LC_ALL=C sort -u)
+    [ "$overridden" = $'spelling-error-in-binary usr/bin/pagesnip\ntypo-in-manual-page usr/share/man/man1/pagesnip.1.gz' ] ||
+      fail "lintian's overridden tags are not the splitter's message text:"$'\n'"$overridden"
     ;;
   deb)
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
@@ -120,7 +131,23 @@ case $mode in
       fail "copyright is not machine-readable"
     grep -qxF "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$doc/copyright" ||
       fail "copyright does not name the holder of LICENSE"
-    cmp "$source/LICENSE" "$doc/LICENSE" || fail "LICENSE is not installed as it stands"
+    # One licence file: copyright holds LICENSE's text (each line indented, blank ones as " .").
+    cmp <(sed -e 's/^$/./' -e 's/^/ /' "$source/LICENSE") \
+        <(sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2) ||
+      fail "copyright does not hold the text of LICENSE"
+    for program in pageweld pagesnip; do
+      readelf -S "$work/root/usr/bin/$program" | grep -q '\.comment' &&
+        fail "the package's $program has a .comment section"
+      header=$(readelf -d -h "$work/root/usr/bin/$program")
+      [[ $header == *"DYN (Position-Independent Executable file)"* ]] ||
+        fail "the package's $program is not position-independent"
+      [[ $header == *"BIND_NOW"* ]] || fail "the package's $program is not linked with -z now"
+      readelf -l "$work/root/usr/bin/$program" | grep -q GNU_RELRO ||
+        fail "the package's $program has no read-only relocations (-z relro)"
+      symbols=$(readelf --dyn-syms -W "$work/root/usr/bin/$program")
+      [[ $symbols == *" __stack_chk_fail@"* ]] || fail "the package's $program has no stack protector"
+      [[ $symbols =~ \ __[a-z]+_chk@ ]] || fail "the package's $program calls no fortified function"
+    done
     for program in pageweld pagesnip; do
       [[ $(file "$work/root/usr/bin/$program") == *", stripped"* ]] ||
         fail "the package's $program is not stripped"

@@ -82,22 +82,38 @@ TEST(Pagesnip, ReadOnlyMenuFileSplitsAndIsLeftAlone) {
 }
 
 TEST(Pagesnip, OpenFailuresNameThePathAndTruncateNothing) {
+  const auto keep = [](const TempDir& d, const char* name) {
+    write_file(d / name, name == std::string("main.dis") ? "keep\r\n" : "7 0 keep\r\n");
+  };
   const std::tuple<const char*, std::function<void(const TempDir&)>, std::string, int> cases[] = {
-      {"no menu file", [](const TempDir&) {}, "main.mnu", ENOENT},
-      {"menu file is a directory", [](const TempDir& d) { fs::create_directory(d / "main.mnu"); },
+      {"no menu file", [&](const TempDir& d) { keep(d, "main.dis"), keep(d, "main.cmd"); },
+       "main.mnu", ENOENT},
+      {"menu file is a directory",
+       [&](const TempDir& d) {
+         fs::create_directory(d / "main.mnu"), keep(d, "main.dis"), keep(d, "main.cmd");
+       },
        "main.mnu", EISDIR},
+      // The input is opened before the outputs: a missing menu file is the one named.
+      {"no menu file and the display file a directory",
+       [&](const TempDir& d) { fs::create_directory(d / "main.dis"), keep(d, "main.cmd"); },
+       "main.mnu", ENOENT},
+      {"no menu file and the command file a directory",
+       [&](const TempDir& d) { keep(d, "main.dis"), fs::create_directory(d / "main.cmd"); },
+       "main.mnu", ENOENT},
   };
   for (const auto& [name, prepare, path, status] : cases) {
     SCOPED_TRACE(name);
     TempDir dir;
     prepare(dir);
-    write_file(dir / "main.dis", "keep\r\n");
-    write_file(dir / "main.cmd", "7 0 keep\r\n");
     const RunResult r = run(dir.path(), kPagesnip, {"main"});
     EXPECT_EQ(r.out, kSnipBanner + "Error occured opening : " + path + "\n");
     EXPECT_EQ(r.status, status);
-    EXPECT_EQ(read_file(dir / "main.dis"), "keep\r\n");
-    EXPECT_EQ(read_file(dir / "main.cmd"), "7 0 keep\r\n");
+    for (const char* text : {"main.dis", "main.cmd"}) {
+      if (fs::is_regular_file(dir / text)) {
+        EXPECT_EQ(read_file(dir / text),
+                  text == std::string("main.dis") ? "keep\r\n" : "7 0 keep\r\n");
+      }
+    }
   }
 }
 

@@ -14,3 +14,8 @@ add_test(NAME windows_zip
   COMMAND ${BASH_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/zip_test.sh
           ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(windows_zip PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+
+# The programs writing to a console (script(1) gives Wine a terminal, and so a console).
+add_test(NAME windows_console
+  COMMAND ${BASH_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/windows_console_test.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(windows_console PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows zip: `cpack -G ZIP` in the Windows build makes pageweld-0.2-win64.zip with exactly
-# the programs, README.md, LICENSE, the example menus in CR LF and the manual pages as text;
-# the programs need no DLL beyond the system's, and run from the unpacked zip under Wine: a
-# bundled example joins and splits back to the same files.
+# the programs, README.txt (a Windows quick start first), LICENSE.txt, the example menus and the
+# manual pages as text, every text file in CR LF; the programs need no DLL beyond the system's,
+# carry a version resource and a manifest (long paths, the Windows versions), and run from the
+# unpacked zip under Wine: a bundled example joins and splits back to the same files, also in a
+# folder whose path is over 260 characters.
 #   zip_test.sh CPACK BUILD_DIR EXAMPLES_DIR
 set -uo pipefail
 skip_status=77  # CTest: skipped
@@ -34,7 +36,7 @@ zip=$work/package/pageweld-0.2-win64.zip
 
 top=pageweld-0.2-win64
 expected=$(
-  printf '%s\n' "$top/LICENSE" "$top/README.md" "$top/pageweld.exe" "$top/pagesnip.exe" \
+  printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/pageweld.exe" "$top/pagesnip.exe" \
     "$top/manual/pageweld.txt" "$top/manual/pagesnip.txt" "$top/manual/pagemenu.txt"
   for f in "$examples"/*.dis "$examples"/*.cmd; do echo "$top/examples/$(basename "$f")"; done
 )
@@ -45,7 +47,7 @@ check "the zip holds exactly the files it should; it holds:"$'\n'"$listing" \
 
 unzip -q "$zip" -d "$work/unpacked"
 dir=$work/unpacked/$top
-for f in "$dir"/examples/* "$dir"/manual/*; do
+for f in "$dir"/examples/* "$dir"/manual/* "$dir"/README.txt "$dir"/LICENSE.txt; do
   # Every LF of a text file follows a CR.
   check "$(basename "$f") has a line end other than CR LF" \
     perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)' "$f"
@@ -54,11 +56,38 @@ for f in "$dir"/examples/*; do
   check "$(basename "$f") is not the bundled example" cmp -s "$f" "$examples/$(basename "$f")"
 done
 check "the manual of pageweld names its synopsis" grep -q "SYNOPSIS" "$dir/manual/pageweld.txt"
+check "LICENSE.txt is not LICENSE with CR LF line ends" \
+  cmp -s "$dir/LICENSE.txt" <(sed 's/$/\r/' "$here/../LICENSE")
+# README.txt is plain text that starts with the Windows quick start: unpacking, PATH for the
+# user, an example copied, the join, both ways of reading the status, and Notepad.
+readme=$(tr -d '\r' < "$dir/README.txt")
+check "README.txt has no quick start in its first 15 lines" \
+  grep -qx 'QUICK START' <(head -15 <<<"$readme")
+for text in 'Extract All' 'SetEnvironmentVariable("Path"' 'copy C:\pageweld-0.2-win64\examples\main.*' \
+            'pageweld C:\menus\main' 'echo %ERRORLEVEL%' '$LASTEXITCODE' 'notepad main.cmd' \
+            'LICENSE.txt' 'manual\pageweld.txt'; do
+  check "README.txt does not say: $text" grep -qF "$text" <<<"$readme"
+done
+check "README.txt is Markdown, not plain text" sh -c "! grep -qE '^#|\`\`\`|\]\(' '$dir/README.txt'"
 for program in pageweld pagesnip; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$dir/$program.exe" | sed -n 's/^\tDLL Name: //p' |
          tr '[:upper:]' '[:lower:]' | LC_ALL=C sort | tr '\n' ' ')
   check "$program.exe needs DLLs beyond the system's: $dlls" \
     [ -z "$(echo "$dlls" | tr ' ' '\n' | grep -vxE 'kernel32\.dll|msvcrt\.dll|shell32\.dll|user32\.dll|advapi32\.dll|^$')" ]
+  # Resources: a version (RT_VERSION, 16) and a manifest (RT_MANIFEST, 24).
+  check "$program.exe lacks a version resource or a manifest" \
+    sh -c "x86_64-w64-mingw32-objdump -p '$dir/$program.exe' | grep -q 'Entry: ID: 0x000010' &&
+           x86_64-w64-mingw32-objdump -p '$dir/$program.exe' | grep -q 'Entry: ID: 0x000018'"
+  version=$(strings -el -n 3 "$dir/$program.exe" | tr '\n' ' ')
+  for text in "ProductName pageweld " "ProductVersion 0.2 " "OriginalFilename $program.exe " \
+              "LegalCopyright Copyright (c) 2026 The pageweld authors. MIT licence"; do
+    check "$program.exe's version resource lacks '$text'" grep -qF "$text" <<<"$version"
+  done
+  check "$program.exe's manifest is not long-path aware" \
+    grep -qaF '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' \
+    "$dir/$program.exe"
+  check "$program.exe's manifest names not Windows 10 and 11" \
+    grep -qaF '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' "$dir/$program.exe"
   check "$program.exe is not a 64-bit Windows console program" \
     sh -c "x86_64-w64-mingw32-objdump -f '$dir/$program.exe' | grep -q 'pei-x86-64' &&
            x86_64-w64-mingw32-objdump -p '$dir/$program.exe' | grep -qE 'Subsystem[[:space:]]+00000003'"
@@ -82,6 +111,35 @@ for ext in dis cmd; do
   check "main.$ext does not come back the same from the zip's programs" \
     cmp -s "main.$ext" "$examples/main.$ext"
 done
+
+# A path of over 260 characters (the old limit): the folder, the three files in it and their
+# temporaries, in the Windows form (Z: is the root), joined and split there.
+cd "$dir"
+long=$dir/examples
+while [ ${#long} -lt 300 ]; do long=$long/folder-with-a-long-name-$RANDOM; done
+mkdir -p "$long"
+cp examples/main.dis examples/main.cmd "$long/"
+windows_long=Z:$(tr / '\\' <<<"$long/main")
+check "the long path is not over 260 characters" [ ${#windows_long} -gt 260 ]
+out=$("${wine_run[@]}" ./pageweld.exe "$windows_long" 2>/dev/null)
+status=$?
+check "pageweld.exe on a ${#windows_long}-character path exits $status: $out" [ "$status" = 0 ]
+check "pageweld.exe on a long path wrote no menu, or another one" cmp -s "$long/main.mnu" examples/main.mnu
+# Again, over the menu now there: an existing output is replaced through its final path.
+out=$("${wine_run[@]}" ./pageweld.exe "$windows_long" 2>/dev/null)
+status=$?
+check "pageweld.exe over an existing menu on a long path exits $status: $out" [ "$status" = 0 ]
+check "pageweld.exe over an existing menu on a long path wrote another one" \
+  cmp -s "$long/main.mnu" examples/main.mnu
+rm "$long/main.dis" "$long/main.cmd"
+out=$("${wine_run[@]}" ./pagesnip.exe "$windows_long.mnu" 2>/dev/null)
+status=$?
+check "pagesnip.exe on a ${#windows_long}-character path exits $status: $out" [ "$status" = 0 ]
+for ext in dis cmd; do
+  check "main.$ext does not come back the same on a long path" cmp -s "$long/main.$ext" "$examples/main.$ext"
+done
+check "a temporary file is left on the long path: $(ls -A "$long")" \
+  [ "$(ls -A "$long" | tr '\n' ' ')" = "main.cmd main.dis main.mnu " ]
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" = 0 ]

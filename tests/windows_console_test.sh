@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The Windows programs writing to a console: under Wine in a pseudo-terminal (script(1)), so that
+# Wine gives them a real console whose output reaches the terminal as UTF-8. Names of files
+# (UTF-8 inside the programs) and text quoted from a command file (code page 437 bytes) must
+# read right whatever the console's code page (chcp 437, 850, 65001); written to a file, the
+# same lines are the bytes, as on Linux.
+#   windows_console_test.sh BUILD_DIR
+set -uo pipefail
+skip_status=77  # CTest: skipped
+[ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
+here=$(dirname "$(realpath "$0")")
+build=$(realpath "$1")
+command -v script >/dev/null || { echo "SKIPPED: script is not installed"; exit "$skip_status"; }
+wine_run=(bash "$here/wine_run.sh")
+"${wine_run[@]}" --boot || exit $?
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0 checks=0
+# The terminal's side of Wine's console is UTF-8, as the argument "café" is.
+export LC_ALL=C.UTF-8
+
+# What a console showed: Wine draws it with escape sequences, moving the cursor over blanks.
+screen_text() {
+  perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[A-Za-z]//g; s/\r//g' "$1"
+}
+
+# on_console WHAT CODE_PAGE EXPECTED COMMAND: runs COMMAND (cmd.exe syntax) in the work
+# directory, in cmd.exe on a console with that code page, and compares the screen.
+on_console() {
+  local what=$1 code_page=$2 expected=$3 command=$4
+  checks=$((checks + 1))
+  (cd "$work" &&
+   SHELL=/bin/bash script -qec "bash $(printf %q "$here/wine_run.sh") cmd /c $(printf %q "chcp $code_page >nul & $command")" \
+     /dev/null > "$work/screen" 2>&1 < /dev/null)
+  local shown
+  shown=$(screen_text "$work/screen")
+  if [ "$shown" != "$expected" ]; then
+    echo "FAIL: $what, code page $code_page: the console shows"
+    printf '%s\n' "$shown" | od -c | head -12
+    echo "instead of"
+    printf '%s\n' "$expected"
+    failures=$((failures + 1))
+  fi
+}
+
+cp "$build/pageweld.exe" "$build/pagesnip.exe" "$work/"
+mkdir "$work/café"
+# Option text with code page 437 letters: 82 is é, 9A is Ü, C9 is ╔.
+printf 'a\r\n' > "$work/quoted.dis"
+printf '7 0 x\r\n1 /SEC=\x82t\xc9 /\x9aBC=1\r\n' > "$work/quoted.cmd"
+# A display file with a bare LF, in a folder with an accented name.
+printf 'a\n' > "$work/café/lf.dis"
+printf '7 0 x\r\n1\r\n' > "$work/café/lf.cmd"
+
+for code_page in 437 850 65001; do
+  on_console "a missing input in an accented folder" "$code_page" \
+    $'PAGEWELD version 0.2\nError occred opening : café\\nothere.dis' 'pageweld.exe café\nothere'
+  on_console "the splitter's missing menu in an accented folder" "$code_page" \
+    $'PAGESNIP version 0.2\nError occured opening : café\\nothere.mnu' 'pagesnip.exe café\nothere'
+  on_console "warnings quoting code page 437 text" "$code_page" \
+    $'PAGEWELD version 0.2\nWARNING : ét╔ is not a number. Value 0 used.\nWARNING : ÜBC is not supported. Ignoring command.\nFew, its done.' \
+    'pageweld.exe quoted'
+  on_console "a warning naming an accented path" "$code_page" \
+    $'PAGEWELD version 0.2\nWARNING : café/lf.dis has a bare LF. Only CR ends a line.\nFew, its done.' \
+    'pageweld.exe café/lf'
+done
+
+# Redirected, the lines are the bytes: the name in UTF-8, the quoted text as it stood.
+on_console "output to a file" 65001 "" 'pageweld.exe quoted > quoted.out & pageweld.exe café\nothere > missing.out'
+checks=$((checks + 1))
+expected=$'PAGEWELD version 0.2\r\nWARNING : \x82t\xc9 is not a number. Value 0 used.\r\nWARNING : \x9aBC is not supported. Ignoring command.\r\nFew, its done.\r\nPAGEWELD version 0.2\r\nError occred opening : caf\xc3\xa9\\nothere.dis\r\n'
+if ! cmp -s <(printf '%s' "$expected") <(cat "$work/quoted.out" "$work/missing.out"); then
+  echo "FAIL: output to a file is not the bytes:"
+  cat "$work/quoted.out" "$work/missing.out" | od -c | head -20
+  failures=$((failures + 1))
+fi
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" = 0 ]
