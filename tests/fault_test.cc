@@ -421,7 +421,8 @@ TEST(ShortWrite, WriteRefusedAtTheStartOfABufferReportsTheRecordThatSpansTheTwo)
 // When both text files fail as their held output goes out at a stop, the first failure is the
 // one reported: the display file's, whose buffer goes out first (its lines are written before
 // the entry lines that follow them). A menu whose last record is short (100), and a limit that
-// both text files pass.
+// both text files pass. The menu comes through a FIFO, whose size is not known at the start:
+// a regular menu of that size is refused before anything is written.
 TEST(ShortWrite, BothTextFilesFailingAtAStopReportTheFirstFailure) {
   const std::string menu = join(generated_menu(200)).menu + "xyz";
   const Files whole = split(menu.substr(0, menu.size() - 3));
@@ -439,11 +440,21 @@ TEST(ShortWrite, BothTextFilesFailingAtAStopReportTheFirstFailure) {
   }
   ASSERT_NE(cuts[0], cuts[1]) << "the two failures are told apart";
   TempDir dir;
-  write_file(dir / "main.mnu", menu);
-  const RunResult r = run_with_size_limit(dir, kPagesnip, kLimit);
+  make_fifo(dir / "main.mnu");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit cut = old;
+  cut.rlim_cur = kLimit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);  // a FIFO's writes are not held to it
+  Started program(dir.path(), kPagesnip);
+  feed_fifo(dir / "main.mnu", menu);
+  RunResult r;
+  r.status = program.wait();
+  r.out = program.out();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
   EXPECT_EQ(r.status, 101);
   EXPECT_EQ(r.out, kSnipBanner + fatal(101, cuts[0]));  // 0000:03F6
-  EXPECT_EQ(directory_listing(dir.path()), "main.mnu");
+  EXPECT_EQ(directory_listing(dir.path()), ".err .out main.mnu");
 }
 
 TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFitAndLeavesTheTextFiles) {
