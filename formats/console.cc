@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "formats/command_line.h"
 #include "formats/fatal.h"
 #include "formats/platform.h"
 
@@ -50,11 +49,12 @@ void say(std::span<const std::string_view> lines) {
   }
 }
 
-std::string start_program(int argc, char** argv, std::string_view banner,
+CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage) {
   platform::start_up();
   platform::utf8_arguments(argc, argv);
-  switch (classify_command_line(argc, argv)) {
+  const CommandLine line = read_command_line(argc, argv);
+  switch (line.request) {
     case Request::kConvert:
       break;
     case Request::kHelp:
@@ -68,7 +68,7 @@ std::string start_program(int argc, char** argv, std::string_view banner,
       std::exit(kUsageErrorStatus);
   }
   say(banner);
-  return argv[1];
+  return line;
 }
 
 std::FILE* open_for_reading(const std::string& path, std::string_view open_error) {

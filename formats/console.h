@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/command_line.h"
+
 namespace menu {
 
 // Writes one line to standard output and flushes it. A console that takes no output (closed,
@@ -20,9 +22,9 @@ void say(std::span<const std::string_view> lines);
 // First thing in main. Makes the standard descriptors, a closed pipe and the file-size limit
 // safe, and Ctrl-C (and Ctrl-Break where there is one) end the program at once: status 255, no
 // message, no temporary file left. Then reads the command line: for a conversion prints the
-// banner and returns the one argument; for help prints `usage` and exits 0, for the version
-// prints the banner and exits 0, for a wrong number of arguments prints `usage` and exits 2.
-std::string start_program(int argc, char** argv, std::string_view banner,
+// banner and returns its options and base-name argument; for help prints `usage` and exits 0,
+// for the version prints the banner and exits 0, for a usage error prints `usage` and exits 2.
+CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage);
 
 // Opens an existing file for reading only. On failure removes every temporary output, prints
