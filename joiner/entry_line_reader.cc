@@ -42,7 +42,7 @@ std::int32_t index_in(OptionKind kind, const Name& name) {
 }
 
 void not_supported(const Name& name) {
-  say("WARNING : ", name.view(), " is not supported. Ignoring command.");
+  say("WARNING : ", quoted(name.view()), " is not supported. Ignoring command.");
 }
 
 HotKey hot_key(std::string_view rest) {

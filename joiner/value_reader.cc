@@ -18,7 +18,7 @@ std::int32_t read_value(std::string_view value_text) {
   if (const auto value = parse_number(value_text)) {
     return *value;
   }
-  say("WARNING : ", value_text, " is not a number. Value 0 used.");
+  say("WARNING : ", quoted(value_text), " is not a number. Value 0 used.");
   return 0;
 }
 

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
   // Their buffers (64 KiB to read, 64 KiB and the line marks to write) are static, so that
   // nothing large sits on the stack.
   static menu::MenuReader menu(menu_file);
-  static menu::TextWriter display(display_file);
-  static menu::TextWriter command(command_file);
+  // With --utf8 both text files are written in UTF-8, each beginning with its mark.
+  static menu::TextWriter display(display_file, line.options.utf8);
+  static menu::TextWriter command(command_file, line.options.utf8);
   menu::split(menu, display, command);
   display.close();
   command.close();
