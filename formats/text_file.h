@@ -52,12 +52,13 @@ class TextReader {
     return c == kCtrlZ ? -1 : c;
   }
   int get() {
+    const int c = peek();
+    if (c < 0) {
+      return c;
+    }
     if (lone_crs_ != 0) {
       take_lone_cr();
-      return kCR;
-    }
-    const int c = peek();
-    if (c >= 0) {
+    } else {
       consume(1);
     }
     return c;
