@@ -104,9 +104,8 @@ int TextSource::decode_utf16() {
     return kBad;  // half a character at the end
   }
   raw_.skip(1);
-  const char32_t c = encoding_ == Encoding::kUtf16LE
-                         ? static_cast<char32_t>(first | second << 8)
-                         : static_cast<char32_t>(first << 8 | second);
+  const char32_t c = encoding_ == Encoding::kUtf16LE ? static_cast<char32_t>(first | second << 8)
+                                                     : static_cast<char32_t>(first << 8 | second);
   // A surrogate is half of a character beyond U+FFFF, which code page 437 lacks, or none at all.
   if (c >= 0xD800 && c <= 0xDFFF) {
     return kBad;
@@ -115,15 +114,31 @@ int TextSource::decode_utf16() {
   return stored < 0 ? kBad : stored;
 }
 
+bool TextSource::next_window() {
+  window_position_ += static_cast<std::size_t>(end_ - begin_);
+  if (encoding_ == Encoding::kUndecided) {
+    decide_encoding();
+  }
+  if (encoding_ == Encoding::kCodePage437) {
+    const auto chunk = raw_.available();
+    window_offset_ = raw_.offset();
+    raw_.skip(chunk.size());  // the window holds them until the next buffer load
+    begin_ = pos_ = chunk.data();
+    end_ = begin_ + chunk.size();
+  } else {
+    decode_block();
+    begin_ = pos_ = stored_.data();
+  }
+  return pos_ != end_;
+}
+
 void TextSource::decode_block() {
   if (stop_ == Stop::kBadSequence) {
     fatal_io_error(EILSEQ, end_offset_);
   }
-  stored_base_ += end_;
-  pos_ = 0;
-  end_ = 0;
-  block_offset_ = end_offset_;
-  while (stop_ == Stop::kNone && end_ < stored_.size()) {
+  std::size_t n = 0;
+  window_offset_ = end_offset_;
+  while (stop_ == Stop::kNone && n < stored_.size()) {
     const std::uint64_t at = raw_.offset();
     const int stored = encoding_ == Encoding::kUtf8 ? decode_utf8() : decode_utf16();
     if (stored < 0) {
@@ -131,15 +146,16 @@ void TextSource::decode_block() {
       end_offset_ = at;
       break;
     }
-    stored_[end_] = static_cast<std::uint8_t>(stored);
-    from_[end_] = static_cast<std::uint32_t>(at - block_offset_);
-    ++end_;
+    stored_[n] = static_cast<std::uint8_t>(stored);
+    from_[n] = static_cast<std::uint32_t>(at - window_offset_);
+    ++n;
     end_offset_ = raw_.offset();
     if (stored == kCtrlZ) {
       stop_ = Stop::kEnd;  // nothing after a Ctrl-Z is read
     }
   }
-  if (end_ == 0 && stop_ == Stop::kBadSequence) {
+  end_ = stored_.data() + n;
+  if (n == 0 && stop_ == Stop::kBadSequence) {
     fatal_io_error(EILSEQ, end_offset_);
   }
 }

@@ -25,30 +25,27 @@ class TextSource {
   // The stored bytes from the read position on, as many as are at hand; empty only at the end
   // of the file.
   std::basic_string_view<std::uint8_t> available() {
-    return plain() ? raw_.available() : decoded_available();
+    if (pos_ == end_) {
+      next_window();
+    }
+    return {pos_, static_cast<std::size_t>(end_ - pos_)};
   }
   // The next stored byte, or -1 at the end of the file.
-  int peek() {
-    if (plain()) {
-      return raw_.peek();
-    }
-    const auto chunk = decoded_available();
-    return chunk.empty() ? -1 : chunk[0];
-  }
+  int peek() { return pos_ != end_ || next_window() ? *pos_ : -1; }
   // Moves past n of the bytes available() gave.
-  void skip(std::size_t n) {
-    if (plain()) {
-      raw_.skip(n);
-    } else {
-      pos_ += n;
-    }
-  }
+  void skip(std::size_t n) { pos_ += n; }
 
   // How many stored bytes lie before the read position.
-  std::uint64_t position() const { return plain() ? raw_.offset() : stored_base_ + pos_; }
+  std::uint64_t position() const {
+    return window_position_ + static_cast<std::size_t>(pos_ - begin_);
+  }
   // The file offset of the next stored byte: where it begins in the file as written.
   std::uint64_t offset() const {
-    return plain() ? raw_.offset() : pos_ < end_ ? block_offset_ + from_[pos_] : end_offset_;
+    const auto i = static_cast<std::size_t>(pos_ - begin_);
+    if (encoding_ == Encoding::kCodePage437) {
+      return window_offset_ + i;
+    }
+    return pos_ != end_ ? window_offset_ + from_[i] : end_offset_;
   }
 
   void close() { raw_.close(); }
@@ -57,20 +54,9 @@ class TextSource {
   enum class Encoding : std::uint8_t { kUndecided, kCodePage437, kUtf8, kUtf16LE, kUtf16BE };
   enum class Stop : std::uint8_t { kNone, kEnd, kBadSequence };
 
-  bool plain() const { return encoding_ == Encoding::kCodePage437; }
-
-  std::basic_string_view<std::uint8_t> decoded_available() {
-    if (pos_ == end_) {
-      if (encoding_ == Encoding::kUndecided) {
-        decide_encoding();
-        if (plain()) {
-          return raw_.available();
-        }
-      }
-      decode_block();
-    }
-    return {stored_.data() + pos_, end_ - pos_};
-  }
+  // Moves the window [begin_, end_) on to the next stored bytes: the reader's next buffer load
+  // of a code page 437 file, the next decoded block of a Unicode one. False at the end.
+  bool next_window();
   // Decides the encoding from the file's first bytes.
   void decide_encoding();
   // The next block of stored bytes: up to the end of the file, a Ctrl-Z, a bad sequence or a
@@ -85,15 +71,18 @@ class TextSource {
   Encoding encoding_ = Encoding::kUndecided;
   Stop stop_ = Stop::kNone;
 
+  // The stored bytes at hand: in the reader's buffer, or in stored_.
+  const std::uint8_t* begin_ = nullptr;
+  const std::uint8_t* pos_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  std::uint64_t window_position_ = 0;  // stored bytes before begin_
+  std::uint64_t window_offset_ = 0;    // file offset of *begin_
+
   // Unicode files: a block of stored bytes and where each begins in the file, relative to
-  // block_offset_. Untouched (and so never resident) for a code page 437 file.
+  // window_offset_. Untouched (and so never resident) for a code page 437 file.
   std::array<std::uint8_t, kBufferSize> stored_;
   std::array<std::uint32_t, kBufferSize> from_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  std::uint64_t stored_base_ = 0;   // stored bytes before stored_[0]
-  std::uint64_t block_offset_ = 0;  // file offset of stored_[0]
-  std::uint64_t end_offset_ = 0;    // file offset where the block's decoding stopped
+  std::uint64_t end_offset_ = 0;  // file offset where the block's decoding stopped
 };
 
 }  // namespace menu
