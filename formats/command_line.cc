@@ -2,19 +2,55 @@
 #include "formats/command_line.h"
 
 namespace menu {
+namespace {
 
-Request classify_command_line(int argc, const char* const* argv) {
-  if (argc != 2) {
-    return Request::kUsageError;
+// The flag `argument` spells, or nullptr when it spells none.
+bool Options::*flag_of(std::string_view argument) {
+  for (const OptionSpelling& option : kOptionSpellings) {
+    if (argument == option.spelling) {
+      return option.flag;
+    }
   }
-  const std::string_view argument = argv[1];
-  if (argument == "--help" || argument == "-h" || argument == "/?") {
-    return Request::kHelp;
+  return nullptr;
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, const char* const* argv) {
+  CommandLine line;
+  if (argc == 2) {
+    const std::string_view argument = argv[1];
+    if (argument == "--help" || argument == "-h" || argument == "/?") {
+      line.request = Request::kHelp;
+      return line;
+    }
+    if (argument == "--version") {
+      line.request = Request::kVersion;
+      return line;
+    }
   }
-  if (argument == "--version") {
-    return Request::kVersion;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") {
+      ++i;
+      break;
+    }
+    if (argument.empty() || argument[0] != '-') {
+      break;
+    }
+    bool Options::*flag = flag_of(argument);
+    if (flag == nullptr) {
+      return line;  // an unknown option: a usage error
+    }
+    line.options.*flag = true;
   }
-  return Request::kConvert;
+  if (i + 1 != argc) {
+    return line;  // no base name, or more than one
+  }
+  line.request = Request::kConvert;
+  line.base_argument = argv[i];
+  return line;
 }
 
 }  // namespace menu

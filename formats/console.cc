@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "formats/command_line.h"
+#include "formats/code_page_437.h"
 #include "formats/fatal.h"
 #include "formats/platform.h"
 
@@ -30,7 +30,24 @@ void end_line() {
   std::exit(system_error_number(system_error));
 }
 
+bool quote_utf8 = false;
+
+// Text of a file quoted in a message: its code page 437 bytes as they are, or their UTF-8
+// after quote_in_utf8(). The view lasts until the next call.
+std::string_view quoted(std::string_view text) {
+  // The longest text quoted is a command line of 4096 characters.
+  constexpr std::size_t kMostQuoted = 4096;
+  static char utf8[kMostQuoted * kMostUtf8PerByte];
+  if (!quote_utf8) {
+    return text;
+  }
+  const char* const end = put_utf8(text.substr(0, kMostQuoted), utf8);
+  return {utf8, static_cast<std::size_t>(end - utf8)};
+}
+
 }  // namespace
+
+void quote_in_utf8() { quote_utf8 = true; }
 
 void say(std::string_view line) {
   const platform::LinePiece pieces[] = {{line, platform::TextBytes::kUtf8}};
@@ -52,13 +69,15 @@ void say(std::string_view a, std::string_view b, std::string_view c) {
   }
 }
 
-void say_quoting(std::string_view a, std::string_view quoted, std::string_view c) {
-  const platform::LinePiece pieces[] = {{a, platform::TextBytes::kUtf8},
-                                        {quoted, platform::TextBytes::kCodePage437},
-                                        {c, platform::TextBytes::kUtf8}};
+void say_quoting(std::string_view a, std::string_view text, std::string_view c) {
+  const std::string_view b = quoted(text);
+  const platform::LinePiece pieces[] = {
+      {a, platform::TextBytes::kUtf8},
+      {b, quote_utf8 ? platform::TextBytes::kUtf8 : platform::TextBytes::kCodePage437},
+      {c, platform::TextBytes::kUtf8}};
   if (!platform::write_console_line(pieces)) {
     put(a);
-    put(quoted);
+    put(b);
     put(c);
     end_line();
   }
@@ -70,11 +89,12 @@ void say(std::span<const std::string_view> lines) {
   }
 }
 
-std::string start_program(int argc, char** argv, std::string_view banner,
+CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage) {
   platform::start_up();
   platform::utf8_arguments(argc, argv);
-  switch (classify_command_line(argc, argv)) {
+  const CommandLine line = read_command_line(argc, argv);
+  switch (line.request) {
     case Request::kConvert:
       break;
     case Request::kHelp:
@@ -88,7 +108,7 @@ std::string start_program(int argc, char** argv, std::string_view banner,
       std::exit(kUsageErrorStatus);
   }
   say(banner);
-  return argv[1];
+  return line;
 }
 
 std::FILE* open_for_reading(const std::string& path, std::string_view open_error) {

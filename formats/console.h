@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/command_line.h"
+
 namespace menu {
 
 // Writes one line to standard output and flushes it. A console that takes no output (closed,
@@ -14,19 +16,23 @@ namespace menu {
 void say(std::string_view line);
 // The same for a line made of pieces; `b` is UTF-8 (a path, as the programs hold paths).
 void say(std::string_view a, std::string_view b, std::string_view c = {});
-// The same for a line that quotes text of a command file: `quoted` is code page 437 bytes.
-// Written to a file or a pipe, every line is its bytes; a Windows console is given characters,
-// so that both kinds of text read right whatever its code page.
-void say_quoting(std::string_view a, std::string_view quoted, std::string_view c);
+// The same for a line that quotes text of a command file: `text` is code page 437 bytes,
+// written as they are or, after quote_in_utf8(), as their UTF-8. Written to a file or a pipe,
+// every line is its bytes; a Windows console is given characters, so that both kinds of text
+// read right whatever its code page.
+void say_quoting(std::string_view a, std::string_view text, std::string_view c);
 // Lines, each as say() writes it.
 void say(std::span<const std::string_view> lines);
+
+// Makes say_quoting() write quoted text in UTF-8 (the joiner's --utf8).
+void quote_in_utf8();
 
 // First thing in main. Makes the standard descriptors, a closed pipe and the file-size limit
 // safe, and Ctrl-C (and Ctrl-Break where there is one) end the program at once: status 255, no
 // message, no temporary file left. Then reads the command line: for a conversion prints the
-// banner and returns the one argument; for help prints `usage` and exits 0, for the version
-// prints the banner and exits 0, for a wrong number of arguments prints `usage` and exits 2.
-std::string start_program(int argc, char** argv, std::string_view banner,
+// banner and returns its options and base-name argument; for help prints `usage` and exits 0,
+// for the version prints the banner and exits 0, for a usage error prints `usage` and exits 2.
+CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage);
 
 // Opens an existing file for reading only. On failure removes every temporary output, prints

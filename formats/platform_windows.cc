@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/cp437.h"
+#include "formats/code_page_437.h"
 #include "formats/platform.h"
 
 namespace menu::platform {
@@ -636,7 +636,7 @@ bool write_console_line(std::span<const LinePiece> pieces) {
   for (const LinePiece& piece : pieces) {
     if (piece.kind == TextBytes::kCodePage437) {
       for (const char byte : piece.bytes) {
-        line.push_back(static_cast<wchar_t>(cp437_character(static_cast<unsigned char>(byte))));
+        line.push_back(static_cast<wchar_t>(code_page_437_character(static_cast<std::uint8_t>(byte))));
       }
     } else if (!piece.bytes.empty()) {
       // A byte that is not UTF-8 shows as U+FFFD.

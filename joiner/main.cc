@@ -14,6 +14,7 @@ constexpr std::string_view kUsage[] = {
     kBanner,
     "",
     "Syntax: PAGEWELD [<path>\\]<Basic-file-name> ",
+    menu::kOptionsUsageLine,
     "",
     "[<path>\\]<Basic-File-Name> for short: BFN",
     "",
@@ -30,7 +31,8 @@ constexpr std::string_view kUsage[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string base = menu::base_name(menu::start_program(argc, argv, kBanner, kUsage));
+  const menu::CommandLine line = menu::start_program(argc, argv, kBanner, kUsage);
+  const std::string base = menu::base_name(line.base_argument);
   const std::string display_path = base + ".dis";
   const std::string command_path = base + ".cmd";
   const std::string menu_path = base + ".mnu";
@@ -43,8 +45,13 @@ int main(int argc, char** argv) {
 
   // The stream buffers (64 KiB to read, 256 KiB and the record marks to write) are static, so
   // that nothing large sits on the stack.
-  static menu::TextReader display(display_file, display_path);
-  static menu::TextReader command(command_file, command_path);
+  // With --utf8 the text files are UTF-8, and so are the warnings' quotes of them.
+  const bool utf8 = line.options.utf8;
+  if (utf8) {
+    menu::quote_in_utf8();
+  }
+  static menu::TextReader display(display_file, display_path, utf8);
+  static menu::TextReader command(command_file, command_path, utf8);
   static menu::MenuWriter menu(menu_file);
   menu::join(display, command, menu);
   display.close();

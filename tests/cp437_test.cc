@@ -1,10 +1,10 @@
-// The code page 437 table the Windows console output uses, against the C library's converter:
+// The code page 437 table (the UTF-8 files and the Windows console use it), against the C library's converter:
 // every one of the 256 bytes stands for the same character.
 #include <iconv.h>
 
 #include <cstdio>
 
-#include "formats/cp437.h"
+#include "formats/code_page_437.h"
 #include "gtest/gtest.h"
 
 namespace menu {
@@ -23,7 +23,7 @@ TEST(Cp437, EveryByteIsTheCharacterTheCLibraryConvertsItTo) {
     ASSERT_NE(iconv(to_utf16, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1))
         << byte;
     ASSERT_EQ(out_left, 2u) << "one UTF-16 unit for byte " << byte;
-    EXPECT_EQ(cp437_character(static_cast<unsigned char>(byte)), out[0] | out[1] << 8)
+    EXPECT_EQ(code_page_437_character(static_cast<std::uint8_t>(byte)), out[0] | out[1] << 8)
         << "byte " << byte;
   }
   iconv_close(to_utf16);

@@ -42,9 +42,19 @@ TEST(TextReader, SplitsLinesByTheTextFileRules) {
       {"one\r\ntwo\r\n", {"one", "two"}},
       {"one\r\ntwo", {"one", "two"}},
       {"A\nB\r\n", {"A\nB"}},        // a bare LF is an ordinary character
-      {"x\r\r\ny", {"x", "", "y"}},  // CR ends a line; only an LF right after it is skipped
+      {"x\r\ry", {"x", "", "y"}},  // CR ends a line
+      {"x\r\r\ny", {"x", "y"}},     // CRs and an LF after them: one line end
+      {"x\r\r\r\ny\r\r", {"x", "y", ""}},
+      {"\r\r\r", {"", "", ""}},
+      {"x\r\r\x1A\n", {"x", ""}},
       {"x\r\n\ny", {"x", "\ny"}},    // one LF only
       {"ab\rcd", {"ab", "cd"}},
+      // No CR before the end or a Ctrl-Z, and an LF: an LF ends a line too.
+      {"a\nb\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"a\nb\x1A\r\n", {"a", "b"}},
+      {"a\x1A\nb\n", {"a"}},
       {"a\r\nb\x1A\r\nc\r\n", {"a", "b"}},  // nothing after a Ctrl-Z is read
       {"\x1A", {}},
       {"a\r\n\x1A", {"a"}},
@@ -82,6 +92,35 @@ TEST(TextReader, ACtrlZPastTheFirstBufferLoadEndsTheFile) {
   // One line across two buffer loads, and a Ctrl-Z in a line after it.
   const std::string long_line = std::string(70000, 'x') + "\r\nyz\x1A\r\nq";
   EXPECT_EQ(read_lines(long_line, 135), (std::vector<std::string>{std::string(135, 'x'), "yz"}));
+}
+
+// Each line's offset, as a fatal error would report a position there: CRs that no LF follows
+// are lines of their own, one byte each, even when the run is longer than a buffer load.
+TEST(TextReader, EveryLineStartsAtItsOffset) {
+  const std::pair<std::string, std::vector<std::uint64_t>> cases[] = {
+      {"x\r\r\ry\r\n", {0, 2, 3, 4}},
+      {"x\r\r\r\ny\r\n", {0, 5}},
+      {"x" + std::string(70000, '\r') + "y", {0, 2, 69999, 70000, 70001}},
+      {"x" + std::string(70000, '\r') + "\ny", {0, 70002}},
+  };
+  for (const auto& [bytes, starts] : cases) {
+    SCOPED_TRACE(testing::Message() << bytes.size() << " bytes");
+    TempDir dir;
+    write_file(dir / "t", bytes);
+    TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+    std::vector<std::uint64_t> offsets;
+    char line[8];
+    while (!reader.at_end()) {
+      offsets.push_back(reader.offset());
+      reader.read_line(line, sizeof line);
+    }
+    reader.close();
+    // The long runs: the first two lines and the last three.
+    if (offsets.size() > 5) {
+      offsets.erase(offsets.begin() + 2, offsets.end() - 3);
+    }
+    EXPECT_EQ(offsets, starts);
+  }
 }
 
 TEST(TextReader, EndOfLineAndEndOfFileTests) {
