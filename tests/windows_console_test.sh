@@ -48,8 +48,12 @@ mkdir "$work/café"
 # Option text with code page 437 letters: 82 is é, 9A is Ü, C9 is ╔.
 printf 'a\r\n' > "$work/quoted.dis"
 printf '7 0 x\r\n1 /SEC=\x82t\xc9 /\x9aBC=1\r\n' > "$work/quoted.cmd"
-# A display file with a bare LF, in a folder with an accented name.
-printf 'a\n' > "$work/café/lf.dis"
+# The same in UTF-8, read with --utf8: the warnings quote its UTF-8.
+printf 'a\r\n' > "$work/quoted8.dis"
+printf '7 0 x\r\n1 /SEC=\xc3\xa9t\xe2\x95\x94 /\xc3\x9cBC=1\r\n' > "$work/quoted8.cmd"
+# A display file with a CR LF and then a bare LF, in a folder with an accented name (a file
+# with no CR at all is LF-ended and has no warning).
+printf 'a\r\nb\n' > "$work/café/lf.dis"
 printf '7 0 x\r\n1\r\n' > "$work/café/lf.cmd"
 
 for code_page in 437 850 65001; do
@@ -60,6 +64,9 @@ for code_page in 437 850 65001; do
   on_console "warnings quoting code page 437 text" "$code_page" \
     $'PAGEWELD version 0.2\nWARNING : ét╔ is not a number. Value 0 used.\nWARNING : ÜBC is not supported. Ignoring command.\nFew, its done.' \
     'pageweld.exe quoted'
+  on_console "warnings quoting UTF-8 text under --utf8" "$code_page" \
+    $'PAGEWELD version 0.2\nWARNING : ét╔ is not a number. Value 0 used.\nWARNING : ÜBC is not supported. Ignoring command.\nFew, its done.' \
+    'pageweld.exe --utf8 quoted8'
   on_console "a warning naming an accented path" "$code_page" \
     $'PAGEWELD version 0.2\nWARNING : café/lf.dis has a bare LF. Only CR ends a line.\nFew, its done.' \
     'pageweld.exe café/lf'
