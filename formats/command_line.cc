@@ -3,18 +3,34 @@
 
 namespace menu {
 
-Request classify_command_line(int argc, const char* const* argv) {
-  if (argc != 2) {
-    return Request::kUsageError;
+CommandLine read_command_line(int argc, const char* const* argv) {
+  CommandLine line;
+  if (argc == 2) {
+    const std::string_view argument = argv[1];
+    if (argument == "--help" || argument == "-h" || argument == "/?") {
+      line.request = Request::kHelp;
+      return line;
+    }
+    if (argument == "--version") {
+      line.request = Request::kVersion;
+      return line;
+    }
   }
-  const std::string_view argument = argv[1];
-  if (argument == "--help" || argument == "-h" || argument == "/?") {
-    return Request::kHelp;
+  int i = 1;
+  while (i < argc && (std::string_view(argv[i]) == "-q" || std::string_view(argv[i]) == "--quiet")) {
+    line.quiet = true;
+    ++i;
   }
-  if (argument == "--version") {
-    return Request::kVersion;
+  if (i >= argc) {
+    return line;
   }
-  return Request::kConvert;
+  line.base = i;
+  if (i + 1 < argc) {
+    line.extra = i + 1;
+    return line;
+  }
+  line.request = Request::kConvert;
+  return line;
 }
 
 }  // namespace menu

@@ -1,6 +1,7 @@
 // Console output, start-up and checked opening.
 #include "formats/console.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "formats/command_line.h"
@@ -24,10 +25,23 @@ void end_line() {
   }
 }
 
-[[noreturn]] void open_failed(std::string_view message, std::string_view path, int system_error) {
+bool quiet = false;
+
+[[noreturn]] void open_failed(Message message, const std::string& path, int system_error,
+                              Message why) {
   platform::discard_outputs();
-  say(message, path);
+  say(message, {path});
+  tell_program(why, {path, error_text(system_error)});
   std::exit(system_error_number(system_error));
+}
+
+// "pageweld" for the banner "PAGEWELD version 0.2".
+std::string program_name_of(std::string_view banner) {
+  std::string name(banner.substr(0, banner.find(' ')));
+  for (char& c : name) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name;
 }
 
 }  // namespace
@@ -50,11 +64,32 @@ void say(std::span<const std::string_view> lines) {
   }
 }
 
+void say_unless_quiet(std::string_view line) {
+  if (!quiet) {
+    say(line);
+  }
+}
+
+void say_unless_quiet(Message message) {
+  if (!quiet) {
+    say(message);
+  }
+}
+
+void say_on_stderr(std::string_view line) {
+  if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size() ||
+      std::fputc('\n', stderr) == EOF || std::fflush(stderr) != 0) {
+    std::clearerr(stderr);
+  }
+}
+
 std::string start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage) {
   platform::start_up();
   platform::utf8_arguments(argc, argv);
-  switch (classify_command_line(argc, argv)) {
+  set_program_name(program_name_of(banner));
+  const CommandLine line = read_command_line(argc, argv);
+  switch (line.request) {
     case Request::kConvert:
       break;
     case Request::kHelp:
@@ -65,33 +100,40 @@ std::string start_program(int argc, char** argv, std::string_view banner,
       std::exit(0);
     case Request::kUsageError:
       say(usage);
+      if (line.extra != 0) {
+        tell_program(Message::kExtraArgument, {printable(argv[line.extra])});
+      } else {
+        tell_program(Message::kNoBaseName);
+      }
       std::exit(kUsageErrorStatus);
   }
-  say(banner);
-  return argv[1];
+  quiet = line.quiet;
+  say_unless_quiet(banner);
+  return argv[line.base];
 }
 
-std::FILE* open_for_reading(const std::string& path, std::string_view open_error) {
+std::FILE* open_for_reading(const std::string& path, Message open_error) {
   int error = 0;
   std::FILE* file = platform::open_input(path, error);
   if (file == nullptr) {
-    open_failed(open_error, path, error);
+    open_failed(open_error, path, error, Message::kCannotOpen);
   }
   return file;
 }
 
-std::FILE* create_for_writing(const std::string& path, std::string_view open_error) {
+std::FILE* create_for_writing(const std::string& path, Message open_error) {
   int error = 0;
   std::FILE* file = platform::open_output(path, error);
   if (file == nullptr) {
-    open_failed(open_error, path, error);
+    open_failed(open_error, path, error, Message::kCannotCreate);
   }
   return file;
 }
 
 void commit_outputs() {
   if (const int error = platform::commit_outputs(); error != 0) {
-    fatal_io_error(system_error_number(error), 0);
+    fatal_io_error(system_error_number(error), 0,
+                   program_diagnostic(Message::kCannotReplace, {error_text(error)}));
   }
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "formats/byte_io.h"
 #include "formats/menu_record.h"
@@ -12,7 +14,9 @@ namespace menu {
 
 class MenuWriter {
  public:
-  explicit MenuWriter(std::FILE* file) : bytes_(file, buffer_, marks_) {}
+  // `path` names the file in the diagnostic of a failure.
+  explicit MenuWriter(std::FILE* file, std::string_view path = {})
+      : bytes_(file, buffer_, marks_, path) {}
 
   // Encoded in place in the write buffer when the record fits. One that would cross the
   // buffer's end goes through write(), so that the buffer still leaves in whole 256 KiB
@@ -38,12 +42,13 @@ class MenuWriter {
 
 class MenuReader {
  public:
-  explicit MenuReader(std::FILE* file) : bytes_(file) {}
+  explicit MenuReader(std::FILE* file, std::string_view path = {}) : bytes_(file, path), path_(path) {}
 
   bool at_end() { return bytes_.at_end(); }
 
   // Reads the next record into `record`, every field overwritten. A short record read is
-  // fatal (100), reported at the record's offset.
+  // fatal (100), reported at the record's offset, with the record's number and how many of
+  // its bytes the file holds.
   void read(MenuRecord& record) {
     const std::uint64_t start = bytes_.offset();
     if (const auto buffered = bytes_.available(); buffered.size() >= kRecordSize) {
@@ -54,8 +59,8 @@ class MenuReader {
       return;
     }
     std::uint8_t bytes[kRecordSize];  // a record that straddles two buffer loads
-    if (bytes_.read(bytes, kRecordSize) != kRecordSize) {
-      fatal_io_error(kShortRead, start);
+    if (const std::size_t got = bytes_.read(bytes, kRecordSize); got != kRecordSize) {
+      fatal_short_record(path_, start, got);
     }
     decode(bytes, record);
   }
@@ -63,6 +68,7 @@ class MenuReader {
 
  private:
   ByteReader bytes_;
+  std::string path_;
 };
 
 }  // namespace menu

@@ -58,7 +58,8 @@ void TextReader::check_for_bare_lf(std::size_t n) {
     cr_before_check_ = end[-1] == kCR;
   }
   if (bare_lf_found_ && at + n > lf_check_at_) {
-    say("WARNING : ", path_, " has a bare LF. Only CR ends a line.");
+    say(Message::kBareLf, {path_});
+    tell(place_at(lf_check_at_), Kind::kWarning, Message::kBareLfHere);
     lf_check_at_ = kNever;
   }
 }
@@ -87,6 +88,8 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     if (bytes_.peek() == kLF) {
       consume(1);
     }
+    start_line();
+    after_cr_ = false;
     return kept;
   }
 }

@@ -16,6 +16,7 @@
 
 #include "formats/bounded_string.h"
 #include "formats/byte_io.h"
+#include "formats/diagnostics.h"
 
 namespace menu {
 
@@ -25,8 +26,8 @@ inline constexpr char kCtrlZ = '\x1A';
 
 class TextReader {
  public:
-  // `path` names the file in its warning.
-  TextReader(std::FILE* file, std::string path) : bytes_(file), path_(std::move(path)) {}
+  // `path` names the file in its warnings and diagnostics.
+  TextReader(std::FILE* file, std::string path) : bytes_(file, path), path_(std::move(path)) {}
 
   // True at the physical end of the file or when the next byte is a Ctrl-Z.
   bool at_end() { return peek() < 0; }
@@ -45,6 +46,15 @@ class TextReader {
     const int c = peek();
     if (c >= 0) {
       consume(1);
+      if (c == kCR) {
+        start_line();
+        after_cr_ = true;
+        return c;
+      }
+      if (c == kLF && after_cr_) {
+        line_start_ = bytes_.offset();  // the LF after a CR belongs to that line end
+      }
+      after_cr_ = false;
     }
     return c;
   }
@@ -58,9 +68,28 @@ class TextReader {
   std::size_t read_line(char* out, std::size_t capacity);
 
   std::uint64_t offset() const { return bytes_.offset(); }
+  // The line the read position is in (1-based, counted by the line ends read), and the column
+  // (1-based, in bytes as stored) of `offset`, a position in that line.
+  std::uint64_t line() const { return line_; }
+  std::uint64_t column_of(std::uint64_t offset) const { return offset - line_start_ + 1; }
+  const std::string& path() const { return path_; }
+  // Where a diagnostic about the byte at `offset`, in the current line, points.
+  Place place_at(std::uint64_t offset) const {
+    Place place;
+    place.path = path_;
+    place.line = line_;
+    place.column = column_of(offset);
+    return place;
+  }
   void close() { bytes_.close(); }
 
  private:
+  // A line end has been read: the next byte starts a new line.
+  void start_line() {
+    ++line_;
+    line_start_ = bytes_.offset();
+  }
+
   static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 
   // Every byte read moves past here: the first bare LF among the next n buffered bytes prints
@@ -86,11 +115,16 @@ class TextReader {
   std::uint64_t lf_check_at_ = 0;
   bool cr_before_check_ = false;
   bool bare_lf_found_ = false;
+  std::uint64_t line_ = 1;
+  std::uint64_t line_start_ = 0;  // the file offset of the current line's first byte
+  bool after_cr_ = false;         // the byte get() read last was a CR
 };
 
 class TextWriter {
  public:
-  explicit TextWriter(std::FILE* file) : bytes_(file, buffer_, marks_) {}
+  // `path` names the file in the diagnostic of a failure.
+  explicit TextWriter(std::FILE* file, std::string_view path = {})
+      : bytes_(file, buffer_, marks_, path) {}
 
   void write_line(std::string_view line) {
     begin_line();

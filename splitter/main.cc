@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::string_view kBanner = "PAGESNIP version 0.2";
-constexpr std::string_view kOpenError = "Error occured opening : ";
+constexpr menu::Message kOpenError = menu::Message::kSnipOpenError;
 
 constexpr std::string_view kUsage[] = {
     kBanner,
@@ -35,14 +35,14 @@ int main(int argc, char** argv) {
 
   // Their buffers (64 KiB to read, 64 KiB and the line marks to write) are static, so that
   // nothing large sits on the stack.
-  static menu::MenuReader menu(menu_file);
-  static menu::TextWriter display(display_file);
-  static menu::TextWriter command(command_file);
+  static menu::MenuReader menu(menu_file, menu_path);
+  static menu::TextWriter display(display_file, display_path);
+  static menu::TextWriter command(command_file, command_path);
   menu::split(menu, display, command);
   display.close();
   command.close();
   menu.close();
   menu::commit_outputs();
-  menu::say("Few, its done.");
+  menu::say_unless_quiet(menu::Message::kDone);
   return 0;
 }

@@ -40,23 +40,30 @@ struct ProgramLines {
 
 struct ArgumentCase {
   std::vector<std::string> args;
-  enum Output { kUsage, kBanner, kOpenError, kConverted } output;
+  enum Output { kUsage, kBanner, kOpenError, kConverted, kQuietOpenError, kQuietConverted } output;
   int status;
+  std::string err = {};  // after "pageweld: " or "pagesnip: "; the open error's is the program's
 };
 
 const ArgumentCase kArgumentCases[] = {
-    {{}, ArgumentCase::kUsage, 2},
+    {{}, ArgumentCase::kUsage, 2, "no base name given"},
     {{"--help"}, ArgumentCase::kUsage, 0},
     {{"-h"}, ArgumentCase::kUsage, 0},
     {{"/?"}, ArgumentCase::kUsage, 0},
     {{"--version"}, ArgumentCase::kBanner, 0},
-    {{"--help", "main"}, ArgumentCase::kUsage, 2},
-    {{"main", "--version"}, ArgumentCase::kUsage, 2},
-    {{"a", "b", "c"}, ArgumentCase::kUsage, 2},
+    {{"--help", "main"}, ArgumentCase::kUsage, 2, "'main' is an argument too many: one base name is taken"},
+    {{"main", "--version"}, ArgumentCase::kUsage, 2, "'--version' is an argument too many: one base name is taken"},
+    {{"a", "b", "c"}, ArgumentCase::kUsage, 2, "'b' is an argument too many: one base name is taken"},
     // Any other single argument is a base name, even one that looks like an option.
     {{"./--help"}, ArgumentCase::kConverted, 0},
     {{"--HELP"}, ArgumentCase::kOpenError, 2},
     {{"-version"}, ArgumentCase::kOpenError, 2},
+    // -q and --quiet before the base name: no banner and no final line, errors as ever.
+    {{"-q", "./--help"}, ArgumentCase::kQuietConverted, 0},
+    {{"--quiet", "./--help"}, ArgumentCase::kQuietConverted, 0},
+    {{"-q", "--HELP"}, ArgumentCase::kQuietOpenError, 2},
+    {{"-q"}, ArgumentCase::kUsage, 2, "no base name given"},
+    {{"./--help", "-q"}, ArgumentCase::kUsage, 2, "'-q' is an argument too many: one base name is taken"},
 };
 
 TEST(CommandLine, EachFormGivesItsTextAndStatus) {
@@ -75,7 +82,8 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
       SCOPED_TRACE(testing::Message() << p.program << shown);
       TempDir dir;
       for (const std::string& input : p.inputs) {
-        write_file(dir / input, "");
+        // A command file with its header line: an empty one is warned of.
+        write_file(dir / input, fs::path(input).extension() == ".cmd" ? "7 0 x\r\n" : "");
       }
       const RunResult r = run(dir.path(), p.program, c.args);
       std::string expected;
@@ -87,18 +95,31 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
           expected = p.banner;
           break;
         case ArgumentCase::kOpenError:
-          expected = p.banner + p.open_error + c.args[0] + fs::path(p.inputs[0]).extension().string() + "\n";
+        case ArgumentCase::kQuietOpenError:
+          expected = (c.output == ArgumentCase::kOpenError ? p.banner : "") + p.open_error +
+                     c.args.back() + fs::path(p.inputs[0]).extension().string() + "\n";
           break;
         case ArgumentCase::kConverted:
           expected = p.banner + kDone;
           break;
+        case ArgumentCase::kQuietConverted:
+          expected = "";
+          break;
       }
       EXPECT_EQ(r.out, expected);
-      EXPECT_EQ(r.err, "");
+      const std::string name = fs::path(p.program).filename().string();
+      if (c.output == ArgumentCase::kOpenError || c.output == ArgumentCase::kQuietOpenError) {
+        EXPECT_EQ(r.err, name + ": " + c.args.back() + fs::path(p.inputs[0]).extension().string() +
+                             ": cannot open: No such file or directory\n");
+      } else {
+        EXPECT_EQ(r.err, c.err.empty() ? "" : name + ": " + c.err + "\n");
+      }
       EXPECT_EQ(r.status, c.status);
       // Only a conversion writes a file.
+      const bool converted =
+          c.output == ArgumentCase::kConverted || c.output == ArgumentCase::kQuietConverted;
       for (const std::string& output : p.outputs) {
-        EXPECT_EQ(fs::exists(dir / output), c.output == ArgumentCase::kConverted) << output;
+        EXPECT_EQ(fs::exists(dir / output), converted) << output;
       }
     }
   }
