@@ -111,9 +111,9 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kLongName, Stream::kErr, kJoiner, "'{}': the option name '{}' is longer than three letters; it is read as {}"},
     {Message::kFiveRemoved, Stream::kErr, kJoiner, "'{}' is read as {}, whose first five characters are removed whatever they are; {} stored '{}'"},
     {Message::kBareLfHere, Stream::kErr, kJoiner, "a bare LF, one not after a CR, is an ordinary character: it ends no line"},
-    {Message::kMoreDisplayLines, Stream::kErr, kJoiner, "the display file has {} more lines than the command file has entries; lines {} to {} are dropped"},
-    {Message::kFewerDisplayLines, Stream::kErr, kJoiner, "the display file has {} lines, fewer than the {} entries: this entry and the rest get the text ';'"},
-    {Message::kShortRecord, Stream::kErr, kSplitter, "the file ends {} bytes into this record; a menu file is whole 464-byte records"},
+    {Message::kMoreDisplayLines, Stream::kErr, kJoiner, "the display file has lines past the last entry: lines {} to {} are dropped"},
+    {Message::kFewerDisplayLines, Stream::kErr, kJoiner, "the display file has no line for this entry, entry {} of {}: it and the entries after it get the text ';'"},
+    {Message::kShortRecord, Stream::kErr, kSplitter, "the file holds only {} of this record's 464 bytes; a menu file is whole records"},
 };
 // clang-format on
 

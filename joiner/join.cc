@@ -168,11 +168,11 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
     place.line = first_dropped;
     place.column = 1;
     tell(place, Kind::kWarning, Message::kMoreDisplayLines,
-         {std::to_string(dropped), std::to_string(first_dropped), std::to_string(last_dropped)});
+         {std::to_string(first_dropped), std::to_string(last_dropped)});
   }
   if (first_without_text) {
     tell(*first_without_text, Kind::kWarning, Message::kFewerDisplayLines,
-         {std::to_string(display_lines - dropped), std::to_string(entries)});
+         {std::to_string(display_lines - dropped + 1), std::to_string(entries)});
   }
 }
 

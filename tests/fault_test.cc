@@ -848,9 +848,9 @@ TEST(ArbitraryBytes, SplitterGivesTextFilesOr100AndNeverCrashesOrHangs) {
       EXPECT_EQ(status, 100);
       EXPECT_EQ(program.out(), kSnipBanner + fatal(100, records * kRecordSize));
       EXPECT_EQ(program.err(), "main.mnu: record " + std::to_string(records + 1) +
-                                   ": error: the file ends " +
+                                   ": error: the file holds only " +
                                    std::to_string(menu.size() % kRecordSize) +
-                                   " bytes into this record; a menu file is whole 464-byte records\n");
+                                   " of this record's 464 bytes; a menu file is whole records\n");
       EXPECT_EQ(directory_listing(dir.path()), ".err .out main.mnu");
       continue;  // a failed split leaves no text file
     }
