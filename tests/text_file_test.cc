@@ -84,6 +84,64 @@ TEST(TextReader, ACtrlZPastTheFirstBufferLoadEndsTheFile) {
   EXPECT_EQ(read_lines(long_line, 135), (std::vector<std::string>{std::string(135, 'x'), "yz"}));
 }
 
+// The place (line and column) at which each line read starts, and, read byte by byte as the
+// joiner skips to a function number, the place of the first byte above a blank.
+struct PlaceCase {
+  std::string bytes;
+  std::size_t capacity;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> line_starts;
+  std::pair<std::uint64_t, std::uint64_t> first_token;
+};
+
+TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
+  const PlaceCase cases[] = {
+      {"one\r\ntwo\r\n", 135, {{1, 1}, {2, 1}}, {1, 1}},
+      {"one\r\ntwo", 135, {{1, 1}, {2, 1}}, {1, 1}},
+      // A CR alone ends a line, and so does each CR of a run without an LF.
+      {"a\rb\r\rc", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
+      {"\r\r\n 5", 135, {{1, 1}, {2, 1}, {3, 1}}, {3, 2}},
+      // A bare LF ends no line.
+      {"A\nB\r\nC", 135, {{1, 1}, {2, 1}}, {1, 1}},
+      {"\n\n5", 135, {{1, 1}}, {1, 3}},
+      {"\r\n\n 5", 135, {{1, 1}, {2, 1}}, {2, 3}},
+      // Empty lines before a function number, as the joiner skips them.
+      {"\r\n\r\n\r\n  5x\r\n", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 3}},
+      // Lines longer than the capacity are skipped whole.
+      {std::string(300, 'x') + "\r\nnext\r\n", 255, {{1, 1}, {2, 1}}, {1, 1}},
+      {std::string(136, 'x') + "\r\n" + std::string(135, 'y') + "\r\nz", 135,
+       {{1, 1}, {2, 1}, {3, 1}}, {1, 1}},
+      {std::string(70000, 'x') + "\r\n\r\nz", 4096, {{1, 1}, {2, 1}, {3, 1}}, {1, 1}},
+      // Nothing after a Ctrl-Z counts.
+      {"a\r\n\x1A\r\nb", 135, {{1, 1}}, {1, 1}},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bytes '" << c.bytes.substr(0, 40) << "', "
+                                    << c.bytes.size() << " bytes");
+    TempDir dir;
+    write_file(dir / "t", c.bytes);
+    {
+      TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+      std::vector<std::pair<std::uint64_t, std::uint64_t>> starts;
+      std::string line(c.capacity, '\0');
+      while (!reader.at_end()) {
+        const Place place = reader.place_at(reader.offset());
+        EXPECT_EQ(place.path, "t");
+        starts.emplace_back(place.line, place.column);
+        reader.read_line(line.data(), c.capacity);
+      }
+      EXPECT_EQ(starts, c.line_starts);
+      reader.close();
+    }
+    TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+    while (reader.peek() >= 0 && reader.peek() <= ' ') {
+      reader.get();
+    }
+    const Place place = reader.place_at(reader.offset());
+    EXPECT_EQ(std::make_pair(place.line, place.column), c.first_token);
+    reader.close();
+  }
+}
+
 TEST(TextReader, EndOfLineAndEndOfFileTests) {
   TempDir dir;
   write_file(dir / "t", "7\r\n\x1Ajunk");
