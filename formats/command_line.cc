@@ -2,6 +2,19 @@
 #include "formats/command_line.h"
 
 namespace menu {
+namespace {
+
+// The flag `argument` spells, or nullptr when it spells none.
+bool Options::*flag_of(std::string_view argument) {
+  for (const OptionSpelling& option : kOptionSpellings) {
+    if (argument == option.spelling) {
+      return option.flag;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 CommandLine read_command_line(int argc, const char* const* argv) {
   CommandLine line;
@@ -17,19 +30,32 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     }
   }
   int i = 1;
-  while (i < argc && (std::string_view(argv[i]) == "-q" || std::string_view(argv[i]) == "--quiet")) {
-    line.quiet = true;
-    ++i;
+  for (; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") {
+      ++i;
+      break;
+    }
+    if (argument.empty() || argument[0] != '-') {
+      break;
+    }
+    bool Options::*flag = flag_of(argument);
+    if (flag == nullptr) {
+      line.why = CommandLine::Why::kUnknownOption;  // a usage error
+      line.stray = argument;
+      return line;
+    }
+    line.options.*flag = true;
   }
-  if (i >= argc) {
-    return line;
-  }
-  line.base = i;
-  if (i + 1 < argc) {
-    line.extra = i + 1;
+  if (i + 1 != argc) {
+    if (i + 1 < argc) {
+      line.why = CommandLine::Why::kExtraArgument;  // more than one base name
+      line.stray = argv[i + 1];
+    }
     return line;
   }
   line.request = Request::kConvert;
+  line.base_argument = argv[i];
   return line;
 }
 

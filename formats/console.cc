@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "formats/command_line.h"
 #include "formats/fatal.h"
 #include "formats/platform.h"
 
@@ -83,7 +82,7 @@ void say_on_stderr(std::string_view line) {
   }
 }
 
-std::string start_program(int argc, char** argv, std::string_view banner,
+CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage) {
   platform::start_up();
   platform::utf8_arguments(argc, argv);
@@ -100,16 +99,22 @@ std::string start_program(int argc, char** argv, std::string_view banner,
       std::exit(0);
     case Request::kUsageError:
       say(usage);
-      if (line.extra != 0) {
-        tell_program(Message::kExtraArgument, {printable(argv[line.extra])});
-      } else {
-        tell_program(Message::kNoBaseName);
+      switch (line.why) {
+        case CommandLine::Why::kNoBaseName:
+          tell_program(Message::kNoBaseName);
+          break;
+        case CommandLine::Why::kUnknownOption:
+          tell_program(Message::kUnknownOption, {printable(line.stray)});
+          break;
+        case CommandLine::Why::kExtraArgument:
+          tell_program(Message::kExtraArgument, {printable(line.stray)});
+          break;
       }
       std::exit(kUsageErrorStatus);
   }
-  quiet = line.quiet;
+  quiet = line.options.quiet;
   say_unless_quiet(banner);
-  return argv[line.base];
+  return line;
 }
 
 std::FILE* open_for_reading(const std::string& path, Message open_error) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/command_line.h"
 #include "formats/diagnostics.h"
 
 namespace menu {
@@ -29,11 +30,11 @@ void say_on_stderr(std::string_view line);
 // First thing in main. Makes the standard descriptors, a closed pipe and the file-size limit
 // safe, and Ctrl-C (and Ctrl-Break where there is one) end the program at once: status 255, no
 // message, no temporary file left. Then reads the command line: for a conversion prints the
-// banner (unless quiet) and returns the base name argument; for help prints `usage` and exits
-// 0, for the version prints the banner and exits 0, for a usage error prints `usage`, says
-// why on standard error and exits 2. The banner's first word, in lower case, names the program
-// in diagnostics.
-std::string start_program(int argc, char** argv, std::string_view banner,
+// banner (unless quiet) and returns its options and base-name argument; for help prints
+// `usage` and exits 0, for the version prints the banner and exits 0, for a usage error prints
+// `usage`, says why on standard error and exits 2. The banner's first word, in lower case,
+// names the program in diagnostics.
+CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage);
 
 // Opens an existing file for reading only. On failure removes every temporary output, prints

@@ -31,6 +31,7 @@ enum class Message : std::uint8_t {
   kCannotReplace,
   kNoBaseName,
   kExtraArgument,
+  kUnknownOption,
   kStopped,
   // Standard error, after "PATH:LINE:COLUMN: warning: " or "...: error: ", for the command file.
   kHeaderNotANumber,
@@ -90,6 +91,7 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kCannotReplace, Stream::kErr, kBoth, "cannot replace the old files by the new ones: {}"},
     {Message::kNoBaseName, Stream::kErr, kBoth, "no base name given"},
     {Message::kExtraArgument, Stream::kErr, kBoth, "'{}' is an argument too many: one base name is taken"},
+    {Message::kUnknownOption, Stream::kErr, kBoth, "'{}' is not an option: the options are -q, --quiet, --utf8 and --, before the base name"},
     {Message::kStopped, Stream::kErr, kBoth, "stopped by error {}"},
     {Message::kHeaderNotANumber, Stream::kErr, kJoiner, "the header line's {} '{}' is not a number; stored 0"},
     {Message::kHeaderDoesNotFit, Stream::kErr, kJoiner, "the header line's {} {} does not fit (0..255); stored {}"},

@@ -2,13 +2,34 @@
 #include "formats/paths.h"
 
 namespace menu {
+namespace {
+
+constexpr std::string_view kExtensions[] = {".dis", ".cmd", ".mnu"};
+
+// True when `a` and `b`, of the same length, differ at most in the case of ASCII letters.
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (c != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string base_name(std::string_view argument) {
-  const std::size_t last_separator = argument.find_last_of("/\\");
-  const std::size_t component = last_separator == std::string_view::npos ? 0 : last_separator + 1;
-  const std::size_t dot = argument.rfind('.');
-  const bool has_extension = dot != std::string_view::npos && dot >= component;
-  return std::string(argument.substr(0, has_extension ? dot : argument.size()));
+  for (const std::string_view extension : kExtensions) {
+    if (argument.size() >= extension.size() &&
+        same_ignoring_case(argument.substr(argument.size() - extension.size()), extension)) {
+      return std::string(argument.substr(0, argument.size() - extension.size()));
+    }
+  }
+  return std::string(argument);
 }
 
 }  // namespace menu

@@ -45,7 +45,24 @@ std::size_t TextReader::before_ctrl_z(std::basic_string_view<std::uint8_t> chunk
   return std::min<std::size_t>(ctrl_z_free_until_ - at, chunk.size());
 }
 
+// A refill reads a whole buffer unless the file ends first, so the first buffer load holds the
+// sample.
+static_assert(kBufferSize >= TextReader::kLineEndSample);
+
+void TextReader::decide_line_ends() {
+  line_ends_decided_ = true;
+  const auto chunk = bytes_.available();  // nothing is read yet: the file's first bytes
+  const std::size_t n = std::min(before_ctrl_z(chunk), kLineEndSample);
+  lf_ends_lines_ = end_of(chunk, n, kLF) != n && end_of(chunk, n, kCR) == n;
+  if (lf_ends_lines_) {
+    lf_check_at_ = kNever;  // an LF there is a line end, never a bare LF
+  }
+}
+
 void TextReader::check_for_bare_lf(std::size_t n) {
+  if (lf_ends_lines()) {
+    return;
+  }
   const std::uint64_t at = bytes_.offset();
   if (!bare_lf_found_) {
     // The bytes from lf_check_at_ to the end of the buffer, which holds the n to be read.
@@ -64,15 +81,59 @@ void TextReader::check_for_bare_lf(std::size_t n) {
   }
 }
 
+void TextReader::skip_rest_of_cr_line_end() {
+  const int next = bytes_.peek();
+  if (next == kLF) {
+    consume(1);
+    return;
+  }
+  if (next != kCR) {
+    return;
+  }
+  // A run of CRs, counted rather than held: it may run past the buffer.
+  const std::uint64_t run_at = bytes_.offset();
+  std::uint64_t run = 0;
+  for (;;) {
+    const auto chunk = bytes_.available();
+    std::size_t k = 0;
+    while (k < chunk.size() && chunk[k] == kCR) {
+      ++k;
+    }
+    if (k != 0) {
+      consume(k);
+      run += k;
+    }
+    if (k != chunk.size() || chunk.empty()) {
+      if (k != chunk.size() && chunk[k] == kLF) {
+        consume(1);  // CR CR ... LF: one line end
+        return;
+      }
+      break;
+    }
+  }
+  lone_crs_ = run;
+  lone_cr_at_ = run_at;
+  lone_cr_width_ = (bytes_.offset() - run_at) / run;
+}
+
 std::size_t TextReader::read_line(char* out, std::size_t capacity) {
+  if (lone_crs_ != 0) {
+    take_lone_cr();  // an empty line
+    start_line();
+    return 0;
+  }
+  const bool lf_ends_line = lf_ends_lines();
   std::size_t kept = 0;
   for (;;) {
     const auto chunk = bytes_.available();
     if (chunk.empty()) {
       return kept;
     }
-    // The line ends at the first CR or Ctrl-Z.
-    const std::size_t n = std::min(end_of(chunk, chunk.size(), kCR), before_ctrl_z(chunk));
+    // The line ends at the first CR (or LF, in an LF-ended file) or Ctrl-Z.
+    std::size_t n = std::min(end_of(chunk, chunk.size(), kCR), before_ctrl_z(chunk));
+    if (lf_ends_line) {
+      n = end_of(chunk, n, kLF);
+    }
     const std::size_t take = std::min(n, capacity - kept);
     std::memcpy(out + kept, chunk.data(), take);
     kept += take;
@@ -80,16 +141,16 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
       consume(n);
       continue;
     }
-    if (chunk[n] == kCtrlZ) {
+    const std::uint8_t end = chunk[n];
+    if (end == kCtrlZ) {
       consume(n);  // the Ctrl-Z stays: it ends the file
       return kept;
     }
     consume(n + 1);
-    if (bytes_.peek() == kLF) {
-      consume(1);
+    if (end == kCR) {
+      skip_rest_of_cr_line_end();
     }
     start_line();
-    after_cr_ = false;
     return kept;
   }
 }

@@ -1,7 +1,9 @@
-// The text-file rules of the display and command files: a CR ends a read line and one LF
-// right after it is skipped, a bare LF is an ordinary character (and warned of once per file),
-// a Ctrl-Z ends the file wherever it stands, and written lines end in CR LF with nothing after
-// the last one.
+// The text-file rules of the display and command files: a CR ends a read line, and so does an LF
+// in a file whose first 65,536 bytes hold an LF and no CR (LF-ended); the CRs right after a
+// line's CR and one LF after them all belong to its line end, while CRs not followed by an LF
+// end a line each; elsewhere a bare LF is an ordinary character (and warned of once per file);
+// a Ctrl-Z ends the file wherever it stands; written lines end in CR LF with nothing after the
+// last one.
 #pragma once
 
 #include <array>
@@ -31,30 +33,38 @@ class TextReader {
 
   // True at the physical end of the file or when the next byte is a Ctrl-Z.
   bool at_end() { return peek() < 0; }
-  // True when the next byte is a CR or the file is at its end.
+  // True when the next byte ends a line (a CR, or an LF in an LF-ended file) or the file is at
+  // its end.
   bool at_eol() {
     const int c = peek();
-    return c < 0 || c == kCR;
+    return c < 0 || c == kCR || (c == kLF && lf_ends_lines());
   }
 
   // The next byte, or -1 at the end of the file; nothing after a Ctrl-Z is ever read.
   int peek() {
+    if (lone_crs_ != 0) {
+      return kCR;
+    }
     const int c = bytes_.peek();
     return c == kCtrlZ ? -1 : c;
   }
+  // A CR is taken with the rest of its line end (the CRs and the LF after it that belong to
+  // it), so that lines are counted as read_line() counts them.
   int get() {
+    if (lone_crs_ != 0) {
+      take_lone_cr();
+      start_line();
+      return kCR;
+    }
     const int c = peek();
     if (c >= 0) {
       consume(1);
       if (c == kCR) {
+        skip_rest_of_cr_line_end();
         start_line();
-        after_cr_ = true;
-        return c;
+      } else if (c == kLF && lf_ends_lines()) {
+        start_line();
       }
-      if (c == kLF && after_cr_) {
-        line_start_ = bytes_.offset();  // the LF after a CR belongs to that line end
-      }
-      after_cr_ = false;
     }
     return c;
   }
@@ -67,7 +77,8 @@ class TextReader {
   // The same into a caller's buffer; returns the number of characters kept.
   std::size_t read_line(char* out, std::size_t capacity);
 
-  std::uint64_t offset() const { return bytes_.offset(); }
+  // The file offset of the next byte.
+  std::uint64_t offset() const { return lone_crs_ != 0 ? lone_cr_at_ : bytes_.offset(); }
   // The line the read position is in (1-based, counted by the line ends read), and the column
   // (1-based, in bytes as stored) of `offset`, a position in that line.
   std::uint64_t line() const { return line_; }
@@ -83,14 +94,36 @@ class TextReader {
   }
   void close() { bytes_.close(); }
 
+  // How many bytes at the start of a file decide whether it is LF-ended.
+  static constexpr std::size_t kLineEndSample = 64 * 1024;
+
  private:
-  // A line end has been read: the next byte starts a new line.
+  // A whole line end has been read: the next byte starts a new line.
   void start_line() {
     ++line_;
-    line_start_ = bytes_.offset();
+    line_start_ = offset();
   }
 
   static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+  // Whether an LF ends a line: decided, before the first byte is read, by the first
+  // kLineEndSample bytes (fewer when the file or a Ctrl-Z comes first).
+  bool lf_ends_lines() {
+    if (!line_ends_decided_) {
+      decide_line_ends();
+    }
+    return lf_ends_lines_;
+  }
+  void decide_line_ends();
+
+  // After the CR that ends a line: the CRs right after it, and an LF after them, are part of
+  // the same line end; CRs that no LF follows end an empty line each, and are handed out as
+  // lone CRs.
+  void skip_rest_of_cr_line_end();
+  void take_lone_cr() {
+    --lone_crs_;
+    lone_cr_at_ += lone_cr_width_;
+  }
 
   // Every byte read moves past here: the first bare LF among the next n buffered bytes prints
   // "WARNING : <path> has a bare LF. Only CR ends a line.", once per file.
@@ -115,9 +148,15 @@ class TextReader {
   std::uint64_t lf_check_at_ = 0;
   bool cr_before_check_ = false;
   bool bare_lf_found_ = false;
+  bool line_ends_decided_ = false;
+  bool lf_ends_lines_ = false;
+  // CRs already taken from the file, each the line end of an empty line still to be read: the
+  // file offset of the first, and how many bytes each takes there.
+  std::uint64_t lone_crs_ = 0;
+  std::uint64_t lone_cr_at_ = 0;
+  std::uint64_t lone_cr_width_ = 1;
   std::uint64_t line_ = 1;
   std::uint64_t line_start_ = 0;  // the file offset of the current line's first byte
-  bool after_cr_ = false;         // the byte get() read last was a CR
 };
 
 class TextWriter {

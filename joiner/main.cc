@@ -14,6 +14,7 @@ constexpr std::string_view kUsage[] = {
     kBanner,
     "",
     "Syntax: PAGEWELD [<path>\\]<Basic-file-name> ",
+    menu::kOptionsUsageLine,
     "",
     "[<path>\\]<Basic-File-Name> for short: BFN",
     "",
@@ -30,7 +31,8 @@ constexpr std::string_view kUsage[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string base = menu::base_name(menu::start_program(argc, argv, kBanner, kUsage));
+  const menu::CommandLine line = menu::start_program(argc, argv, kBanner, kUsage);
+  const std::string base = menu::base_name(line.base_argument);
   const std::string display_path = base + ".dis";
   const std::string command_path = base + ".cmd";
   const std::string menu_path = base + ".mnu";

@@ -14,6 +14,7 @@ constexpr std::string_view kUsage[] = {
     kBanner,
     "",
     "Syntax: PAGESNIP [<path>\\]<MNU-file> ",
+    menu::kOptionsUsageLine,
     "",
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same",
     "directory <MNU-file>.DIS and <MNU-file>.CMD.",
@@ -22,7 +23,8 @@ constexpr std::string_view kUsage[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string base = menu::base_name(menu::start_program(argc, argv, kBanner, kUsage));
+  const menu::CommandLine line = menu::start_program(argc, argv, kBanner, kUsage);
+  const std::string base = menu::base_name(line.base_argument);
   const std::string menu_path = base + ".mnu";
   const std::string display_path = base + ".dis";
   const std::string command_path = base + ".cmd";

@@ -1,4 +1,5 @@
-// pageweld on text files with LF bytes that do not follow a CR: one warning per file, printed
+// pageweld on text files with LF bytes that do not follow a CR, in files whose first 65,536 bytes
+// hold a CR (files without one are LF-ended: line_ends_test.cc): one warning per file, printed
 // where the reader passes the first such LF, and the menu exactly as the reading rules give it.
 #include "tests/end_to_end.h"
 
@@ -43,10 +44,6 @@ TEST(BareLf, WarnsOncePerFileWhereTheFirstIsReadAndReadsAsBefore) {
   const std::string x64k(64 * 1024, 'x');
   const std::string x64k_less_1(64 * 1024 - 1, 'x');
   const BareLfCase cases[] = {
-      // The command file is one header line; its warning comes first, since the header line
-      // is read before the first display line.
-      {"LF-only files", "Read\nWrite\n", "7 0 Main\n5 /SEC=10\n3\n",
-       warning("main.cmd") + warning("main.dis"), header(7, 0, "Main\n5 /SEC=10\n3\n")},
       {"only in the display file", "A\nB\r\nC\r\n", "7 0 \r\n1 /SEC=1\r\n2\r\n", warning("main.dis"),
        header(7, 0) + entry(1, "A\nB", [](MenuRecord& r) { r.SEC = 1; }) + entry(2, "C")},
       {"in the header line, before the warning of its value", "a\r\n", "7 x\ny Top\r\n1\r\n",

@@ -1,5 +1,5 @@
-// Both programs' command lines: help, version and usage-error forms, and every other single
-// argument taken as a base name; exact standard output and exit status.
+// Both programs' command lines: help, version and usage-error forms, options, "--", and the one
+// base name; exact standard output, exit status and the files written.
 #include "tests/end_to_end.h"
 
 namespace menu_test {
@@ -9,6 +9,7 @@ const std::string kWeldUsage =
     "PAGEWELD version 0.2\n"
     "\n"
     "Syntax: PAGEWELD [<path>\\]<Basic-file-name> \n"
+    "Options before the name: -q, --utf8 (text files in UTF-8), -- (ends the options)\n"
     "\n"
     "[<path>\\]<Basic-File-Name> for short: BFN\n"
     "\n"
@@ -25,6 +26,7 @@ const std::string kSnipUsage =
     "PAGESNIP version 0.2\n"
     "\n"
     "Syntax: PAGESNIP [<path>\\]<MNU-file> \n"
+    "Options before the name: -q, --utf8 (text files in UTF-8), -- (ends the options)\n"
     "\n"
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same\n"
     "directory <MNU-file>.DIS and <MNU-file>.CMD.\n";
@@ -34,44 +36,82 @@ struct ProgramLines {
   std::string usage;
   std::string banner;
   std::string open_error;
-  std::vector<std::string> inputs;   // the files of the base name "--help" it reads
-  std::vector<std::string> outputs;  // and those it writes
+  std::vector<std::string> inputs;   // the extensions of the files it reads
+  std::vector<std::string> outputs;  // and of those it writes
 };
 
 struct ArgumentCase {
   std::vector<std::string> args;
-  enum Output { kUsage, kBanner, kOpenError, kConverted, kQuietOpenError, kQuietConverted } output;
+  enum Output { kUsage, kBanner, kOpenError, kConverted } output;
   int status;
-  std::string err = {};  // after "pageweld: " or "pagesnip: "; the open error's is the program's
+  std::string base = {};  // the base name converted, or not found
+  // For a usage error, its standard-error line after "PROGRAM: ": kNoName, kExtra followed by
+  // the argument and "'", or kNotOption followed by the argument and "'" and kOptions.
+  std::string err = {};
+  bool quiet = false;  // -q or --quiet: no banner, no final line
 };
 
+const std::string kNoName = "no base name given";
+const std::string kExtra = "' is an argument too many: one base name is taken";
+const std::string kNotOption =
+    "' is not an option: the options are -q, --quiet, --utf8 and --, before the base name";
+std::string extra(const std::string& argument) { return "'" + argument + kExtra; }
+std::string not_option(const std::string& argument) { return "'" + argument + kNotOption; }
+
+// Each of these has its input files in every case's directory.
+const std::string kNames[] = {"--help", "main", "-x", "--", "--utf8"};
+
 const ArgumentCase kArgumentCases[] = {
-    {{}, ArgumentCase::kUsage, 2, "no base name given"},
+    {{}, ArgumentCase::kUsage, 2, {}, kNoName},
     {{"--help"}, ArgumentCase::kUsage, 0},
     {{"-h"}, ArgumentCase::kUsage, 0},
     {{"/?"}, ArgumentCase::kUsage, 0},
     {{"--version"}, ArgumentCase::kBanner, 0},
-    {{"--help", "main"}, ArgumentCase::kUsage, 2, "'main' is an argument too many: one base name is taken"},
-    {{"main", "--version"}, ArgumentCase::kUsage, 2, "'--version' is an argument too many: one base name is taken"},
-    {{"a", "b", "c"}, ArgumentCase::kUsage, 2, "'b' is an argument too many: one base name is taken"},
-    // Any other single argument is a base name, even one that looks like an option.
-    {{"./--help"}, ArgumentCase::kConverted, 0},
-    {{"--HELP"}, ArgumentCase::kOpenError, 2},
-    {{"-version"}, ArgumentCase::kOpenError, 2},
-    // -q and --quiet before the base name: no banner and no final line, errors as ever.
-    {{"-q", "./--help"}, ArgumentCase::kQuietConverted, 0},
-    {{"--quiet", "./--help"}, ArgumentCase::kQuietConverted, 0},
-    {{"-q", "--HELP"}, ArgumentCase::kQuietOpenError, 2},
-    {{"-q"}, ArgumentCase::kUsage, 2, "no base name given"},
-    {{"./--help", "-q"}, ArgumentCase::kUsage, 2, "'-q' is an argument too many: one base name is taken"},
+    // A request only alone; otherwise options, then exactly one base name.
+    {{"--help", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--help")},
+    {{"main", "--version"}, ArgumentCase::kUsage, 2, {}, extra("--version")},
+    {{"a", "b", "c"}, ArgumentCase::kUsage, 2, {}, extra("b")},
+    {{"--utf8", "--help"}, ArgumentCase::kUsage, 2, {}, not_option("--help")},
+    {{"--utf8"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"--"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"--utf8", "--"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"main", "--utf8"}, ArgumentCase::kUsage, 2, {}, extra("--utf8")},
+    {{"--", "main", "x"}, ArgumentCase::kUsage, 2, {}, extra("x")},
+    {{"--", "--", "main"}, ArgumentCase::kUsage, 2, {}, extra("main")},
+    {{"main", ""}, ArgumentCase::kUsage, 2, {}, extra("")},
+    // Anything else that begins with "-" before the base name is no file name.
+    {{"--utf-8", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--utf-8")},
+    {{"--UTF8", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--UTF8")},
+    {{"-u", "main"}, ArgumentCase::kUsage, 2, {}, not_option("-u")},
+    {{"--HELP"}, ArgumentCase::kUsage, 2, {}, not_option("--HELP")},
+    {{"-version"}, ArgumentCase::kUsage, 2, {}, not_option("-version")},
+    {{"-x"}, ArgumentCase::kUsage, 2, {}, not_option("-x")},
+    {{"-"}, ArgumentCase::kUsage, 2, {}, not_option("-")},
+    {{"-Q", "main"}, ArgumentCase::kUsage, 2, {}, not_option("-Q")},
+    {{"-q"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"main", "-q"}, ArgumentCase::kUsage, 2, {}, extra("-q")},
+    // Base names.
+    {{"main"}, ArgumentCase::kConverted, 0, "main"},
+    {{"./--help"}, ArgumentCase::kConverted, 0, "--help"},
+    {{"--utf8", "main"}, ArgumentCase::kConverted, 0, "main"},
+    {{"--utf8", "--utf8", "main"}, ArgumentCase::kConverted, 0, "main"},
+    {{"--", "-x"}, ArgumentCase::kConverted, 0, "-x"},
+    {{"./-x"}, ArgumentCase::kConverted, 0, "-x"},
+    {{"--utf8", "--", "--help"}, ArgumentCase::kConverted, 0, "--help"},
+    {{"--", "--"}, ArgumentCase::kConverted, 0, "--"},
+    {{"--", "--utf8"}, ArgumentCase::kConverted, 0, "--utf8"},
+    {{"missing"}, ArgumentCase::kOpenError, 2, "missing"},
+    {{"--", "-missing"}, ArgumentCase::kOpenError, 2, "-missing"},
+    // -q and --quiet: no banner, no final line; errors as ever.
+    {{"-q", "main"}, ArgumentCase::kConverted, 0, "main", {}, true},
+    {{"--quiet", "--utf8", "--", "-x"}, ArgumentCase::kConverted, 0, "-x", {}, true},
+    {{"--utf8", "-q", "missing"}, ArgumentCase::kOpenError, 2, "missing", {}, true},
 };
 
 TEST(CommandLine, EachFormGivesItsTextAndStatus) {
   const ProgramLines programs[] = {
-      {kPageweld, kWeldUsage, kWeldBanner, "Error occred opening : ", {"--help.dis", "--help.cmd"},
-       {"--help.mnu"}},
-      {kPagesnip, kSnipUsage, kSnipBanner, "Error occured opening : ", {"--help.mnu"},
-       {"--help.dis", "--help.cmd"}},
+      {kPageweld, kWeldUsage, kWeldBanner, "Error occred opening : ", {".dis", ".cmd"}, {".mnu"}},
+      {kPagesnip, kSnipUsage, kSnipBanner, "Error occured opening : ", {".mnu"}, {".dis", ".cmd"}},
   };
   for (const ProgramLines& p : programs) {
     for (const ArgumentCase& c : kArgumentCases) {
@@ -81,12 +121,16 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
       }
       SCOPED_TRACE(testing::Message() << p.program << shown);
       TempDir dir;
-      for (const std::string& input : p.inputs) {
-        // A command file with its header line: an empty one is warned of.
-        write_file(dir / input, fs::path(input).extension() == ".cmd" ? "7 0 x\r\n" : "");
+      for (const std::string& name : kNames) {
+        for (const std::string& input : p.inputs) {
+          // A command file with its header line: an empty one is warned of.
+          write_file(dir / (name + input), input == ".cmd" ? "7 0 x\r\n" : "");
+        }
       }
       const RunResult r = run(dir.path(), p.program, c.args);
-      std::string expected;
+      const std::string name = fs::path(p.program).filename().string() + ": ";
+      const std::string banner = c.quiet ? "" : p.banner;
+      std::string expected, expected_err = c.err.empty() ? "" : name + c.err + "\n";
       switch (c.output) {
         case ArgumentCase::kUsage:
           expected = p.usage;
@@ -95,31 +139,22 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
           expected = p.banner;
           break;
         case ArgumentCase::kOpenError:
-        case ArgumentCase::kQuietOpenError:
-          expected = (c.output == ArgumentCase::kOpenError ? p.banner : "") + p.open_error +
-                     c.args.back() + fs::path(p.inputs[0]).extension().string() + "\n";
+          expected = banner + p.open_error + c.base + p.inputs[0] + "\n";
+          expected_err = name + c.base + p.inputs[0] + ": cannot open: No such file or directory\n";
           break;
         case ArgumentCase::kConverted:
-          expected = p.banner + kDone;
-          break;
-        case ArgumentCase::kQuietConverted:
-          expected = "";
+          expected = c.quiet ? "" : p.banner + kDone;
           break;
       }
       EXPECT_EQ(r.out, expected);
-      const std::string name = fs::path(p.program).filename().string();
-      if (c.output == ArgumentCase::kOpenError || c.output == ArgumentCase::kQuietOpenError) {
-        EXPECT_EQ(r.err, name + ": " + c.args.back() + fs::path(p.inputs[0]).extension().string() +
-                             ": cannot open: No such file or directory\n");
-      } else {
-        EXPECT_EQ(r.err, c.err.empty() ? "" : name + ": " + c.err + "\n");
-      }
+      EXPECT_EQ(r.err, expected_err);
       EXPECT_EQ(r.status, c.status);
-      // Only a conversion writes a file.
-      const bool converted =
-          c.output == ArgumentCase::kConverted || c.output == ArgumentCase::kQuietConverted;
-      for (const std::string& output : p.outputs) {
-        EXPECT_EQ(fs::exists(dir / output), converted) << output;
+      // Only a conversion writes a file, and only those of its base name.
+      for (const std::string& name : kNames) {
+        for (const std::string& output : p.outputs) {
+          const bool written = c.output == ArgumentCase::kConverted && name == c.base;
+          EXPECT_EQ(fs::exists(dir / (name + output)), written) << name + output;
+        }
       }
     }
   }

@@ -271,9 +271,9 @@ TEST(Pageweld, ReportsTheFirstFileThatDoesNotOpenAndTouchesNoOther) {
   }
 }
 
-TEST(Pageweld, FormsThePathsFromTheLastComponentOfTheArgument) {
-  // The extension is what follows the last "." of the last component. The menu named by the
-  // part before the first "." is there too, and must be left alone.
+TEST(Pageweld, FormsThePathsFromTheArgumentLessAMenuExtension) {
+  // Only .dis, .cmd and .mnu at the end are dropped. The menu named by the part before a "."
+  // is there too, and must be left alone.
   const std::tuple<std::string, std::string, std::string> cases[] = {
       {"MAIN", "MAIN", "MAIN"},
       {"MAIN.MNU", "MAIN", "MAIN"},
@@ -281,8 +281,10 @@ TEST(Pageweld, FormsThePathsFromTheLastComponentOfTheArgument) {
       {"my.dir/main.cmd", "my.dir/main", "my.dir/main"},
       {"./my.dir/main", "my.dir/main", "my.dir/main"},
       {"my.dir/main.v2.cmd", "my.dir/main.v2", "my.dir/main"},
-      {"v1.2", "v1", "v1"},
-      {"my.dir/.b", "my.dir/", "my.dir/"},
+      {"main.v2", "main.v2", "main"},
+      {"v1.2", "v1.2", "v1"},
+      {"my.dir/.b", "my.dir/.b", "my.dir/"},
+      {"MAIN.", "MAIN.", "MAIN"},
       {"C:\\MY.DIR\\MAIN", "C:\\MY.DIR\\MAIN", "C:\\MY"},
   };
   for (const auto& [argument, base, other] : cases) {

@@ -1,4 +1,5 @@
-// Base names: what follows the last "." of the last path component is dropped, nothing else.
+// Base names: one of the menu's own extensions (.dis, .cmd, .mnu, any case) is dropped from the
+// end, nothing else.
 #include "formats/paths.h"
 
 #include "gtest/gtest.h"
@@ -6,22 +7,33 @@
 namespace menu {
 namespace {
 
-TEST(BaseName, DropsTheExtensionOfTheLastComponentOnly) {
+TEST(BaseName, DropsOnlyAMenuExtensionAtTheEnd) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"MAIN", "MAIN"},
       {"MAIN.MNU", "MAIN"},
       {"MAIN.CMD", "MAIN"},
       {"menu.old.mnu", "menu.old"},
       {"menus/main.v2.cmd", "menus/main.v2"},
-      {"v1.2", "v1"},
-      {"a/.b", "a/"},
-      {"a.b\\c.d.e", "a.b\\c.d"},
+      {"MAIN.Dis", "MAIN"},
+      {"main.v2", "main.v2"},
+      {"main.v2.cmd", "main.v2"},
+      {"main.cmd.dis", "main.cmd"},
+      {"v1.2", "v1.2"},
+      {"a/.b", "a/.b"},
+      {"MAIN.", "MAIN."},
+      {"main.txt", "main.txt"},
+      {"main.mn", "main.mn"},
+      {"mnu", "mnu"},
+      {"main_mnu", "main_mnu"},
+      {"a.b\\c.d.e", "a.b\\c.d.e"},
       {"C:\\MENUS\\MAIN.MNU", "C:\\MENUS\\MAIN"},
       {"C:\\MY.DIR\\MAIN", "C:\\MY.DIR\\MAIN"},
       {".\\MAIN", ".\\MAIN"},
       {"./menus/main.cmd", "./menus/main"},
       {"../my.menus/main", "../my.menus/main"},
-      {"a.b/c\\d.e", "a.b/c\\d"},
+      {"a.b/c\\d.e", "a.b/c\\d.e"},
+      {"a/b.MNU/c", "a/b.MNU/c"},
+      {"dir/.mnu", "dir/"},
       {"", ""},
       {".mnu", ""},
       {std::string_view("x/" "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890.mnu"),

@@ -42,9 +42,19 @@ TEST(TextReader, SplitsLinesByTheTextFileRules) {
       {"one\r\ntwo\r\n", {"one", "two"}},
       {"one\r\ntwo", {"one", "two"}},
       {"A\nB\r\n", {"A\nB"}},        // a bare LF is an ordinary character
-      {"x\r\r\ny", {"x", "", "y"}},  // CR ends a line; only an LF right after it is skipped
+      {"x\r\ry", {"x", "", "y"}},  // CR ends a line
+      {"x\r\r\ny", {"x", "y"}},     // CRs and an LF after them: one line end
+      {"x\r\r\r\ny\r\r", {"x", "y", ""}},
+      {"\r\r\r", {"", "", ""}},
+      {"x\r\r\x1A\n", {"x", ""}},
       {"x\r\n\ny", {"x", "\ny"}},    // one LF only
       {"ab\rcd", {"ab", "cd"}},
+      // No CR before the end or a Ctrl-Z, and an LF: an LF ends a line too.
+      {"a\nb\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"a\nb\x1A\r\n", {"a", "b"}},
+      {"a\x1A\nb\n", {"a"}},
       {"a\r\nb\x1A\r\nc\r\n", {"a", "b"}},  // nothing after a Ctrl-Z is read
       {"\x1A", {}},
       {"a\r\n\x1A", {"a"}},
@@ -97,13 +107,23 @@ TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
   const PlaceCase cases[] = {
       {"one\r\ntwo\r\n", 135, {{1, 1}, {2, 1}}, {1, 1}},
       {"one\r\ntwo", 135, {{1, 1}, {2, 1}}, {1, 1}},
-      // A CR alone ends a line, and so does each CR of a run without an LF.
+      // A CR alone ends a line, and so does each CR of a run without an LF; a run of CRs and
+      // an LF after it is one line end.
       {"a\rb\r\rc", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
-      {"\r\r\n 5", 135, {{1, 1}, {2, 1}, {3, 1}}, {3, 2}},
-      // A bare LF ends no line.
+      {"\r\r\n 5", 135, {{1, 1}, {2, 1}}, {2, 2}},
+      {"a\r\r\r\nb\r\r\r\n\r\n c", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
+      {"\r\r\r\n\r\n c", 135, {{1, 1}, {2, 1}, {3, 1}}, {3, 2}},
+      {"\r\r\r 5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 2}},
+      {"x" + std::string(70000, '\r') + "\n y", 135, {{1, 1}, {2, 1}}, {1, 1}},
+      // A bare LF ends no line in a file with a CR in its first 65,536 bytes ...
       {"A\nB\r\nC", 135, {{1, 1}, {2, 1}}, {1, 1}},
-      {"\n\n5", 135, {{1, 1}}, {1, 3}},
       {"\r\n\n 5", 135, {{1, 1}, {2, 1}}, {2, 3}},
+      // ... and ends one in a file without: an LF-ended file.
+      {"\n\n5", 135, {{1, 1}, {2, 1}, {3, 1}}, {3, 1}},
+      {"one\ntwo\n\n  5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
+      {"\n\r\n\n  5", 135, {{1, 1}, {2, 1}}, {2, 4}},
+      {"\n\n\n  5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 3}},
+      {"\r\n" + std::string(70000, '\n') + "b", 135, {{1, 1}, {2, 1}}, {2, 70001}},
       // Empty lines before a function number, as the joiner skips them.
       {"\r\n\r\n\r\n  5x\r\n", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 3}},
       // Lines longer than the capacity are skipped whole.
@@ -139,6 +159,35 @@ TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
     const Place place = reader.place_at(reader.offset());
     EXPECT_EQ(std::make_pair(place.line, place.column), c.first_token);
     reader.close();
+  }
+}
+
+// Each line's offset, as a fatal error would report a position there: CRs that no LF follows
+// are lines of their own, one byte each, even when the run is longer than a buffer load.
+TEST(TextReader, EveryLineStartsAtItsOffset) {
+  const std::pair<std::string, std::vector<std::uint64_t>> cases[] = {
+      {"x\r\r\ry\r\n", {0, 2, 3, 4}},
+      {"x\r\r\r\ny\r\n", {0, 5}},
+      {"x" + std::string(70000, '\r') + "y", {0, 2, 69999, 70000, 70001}},
+      {"x" + std::string(70000, '\r') + "\ny", {0, 70002}},
+  };
+  for (const auto& [bytes, starts] : cases) {
+    SCOPED_TRACE(testing::Message() << bytes.size() << " bytes");
+    TempDir dir;
+    write_file(dir / "t", bytes);
+    TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+    std::vector<std::uint64_t> offsets;
+    char line[8];
+    while (!reader.at_end()) {
+      offsets.push_back(reader.offset());
+      reader.read_line(line, sizeof line);
+    }
+    reader.close();
+    // The long runs: the first two lines and the last three.
+    if (offsets.size() > 5) {
+      offsets.erase(offsets.begin() + 2, offsets.end() - 3);
+    }
+    EXPECT_EQ(offsets, starts);
   }
 }
 
