@@ -94,6 +94,15 @@ TEST(TextReader, ACtrlZPastTheFirstBufferLoadEndsTheFile) {
   EXPECT_EQ(read_lines(long_line, 135), (std::vector<std::string>{std::string(135, 'x'), "yz"}));
 }
 
+// `a`, then `n` times `c`, then `b`. Composed by appending: GCC 12 warns falsely (-Wrestrict)
+// of `"text" + std::string(...)`.
+std::string around(std::string_view a, std::size_t n, char c, std::string_view b) {
+  std::string bytes(a);
+  bytes.append(n, c);
+  bytes += b;
+  return bytes;
+}
+
 // The place (line and column) at which each line read starts, and, read byte by byte as the
 // joiner skips to a function number, the place of the first byte above a blank.
 struct PlaceCase {
@@ -114,7 +123,7 @@ TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
       {"a\r\r\r\nb\r\r\r\n\r\n c", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
       {"\r\r\r\n\r\n c", 135, {{1, 1}, {2, 1}, {3, 1}}, {3, 2}},
       {"\r\r\r 5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 2}},
-      {"x" + std::string(70000, '\r') + "\n y", 135, {{1, 1}, {2, 1}}, {1, 1}},
+      {around("x", 70000, '\r', "\n y"), 135, {{1, 1}, {2, 1}}, {1, 1}},
       // A bare LF ends no line in a file with a CR in its first 65,536 bytes ...
       {"A\nB\r\nC", 135, {{1, 1}, {2, 1}}, {1, 1}},
       {"\r\n\n 5", 135, {{1, 1}, {2, 1}}, {2, 3}},
@@ -123,7 +132,7 @@ TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
       {"one\ntwo\n\n  5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
       {"\n\r\n\n  5", 135, {{1, 1}, {2, 1}}, {2, 4}},
       {"\n\n\n  5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 3}},
-      {"\r\n" + std::string(70000, '\n') + "b", 135, {{1, 1}, {2, 1}}, {2, 70001}},
+      {around("\r\n", 70000, '\n', "b"), 135, {{1, 1}, {2, 1}}, {2, 70001}},
       // Empty lines before a function number, as the joiner skips them.
       {"\r\n\r\n\r\n  5x\r\n", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 3}},
       // Lines longer than the capacity are skipped whole.
@@ -168,8 +177,8 @@ TEST(TextReader, EveryLineStartsAtItsOffset) {
   const std::pair<std::string, std::vector<std::uint64_t>> cases[] = {
       {"x\r\r\ry\r\n", {0, 2, 3, 4}},
       {"x\r\r\r\ny\r\n", {0, 5}},
-      {"x" + std::string(70000, '\r') + "y", {0, 2, 69999, 70000, 70001}},
-      {"x" + std::string(70000, '\r') + "\ny", {0, 70002}},
+      {around("x", 70000, '\r', "y"), {0, 2, 69999, 70000, 70001}},
+      {around("x", 70000, '\r', "\ny"), {0, 70002}},
   };
   for (const auto& [bytes, starts] : cases) {
     SCOPED_TRACE(testing::Message() << bytes.size() << " bytes");
