@@ -15,11 +15,12 @@ namespace {
 constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitter writes them
 
 // Where the first character of the option text being read stands.
-Place origin;
+const Place no_place;
+const Place* origin = &no_place;
 
 // The place of the character at `index` of the option text.
 Place place_of(std::size_t index) {
-  Place place = origin;
+  Place place = *origin;
   place.column += index;
   return place;
 }
@@ -44,10 +45,13 @@ void warn(const Token& token, Message message, std::initializer_list<std::string
 // The index characters of a name: the third for a digit index, all after the letter for a
 // number, without the blanks a short name is padded with.
 std::string_view index_text(OptionKind kind, const Name& name) {
-  const std::string_view index = kind == OptionKind::kDigitIndexed
-                                     ? name.view().substr(std::min<std::size_t>(2, name.length))
-                                     : name.view().substr(std::min<std::size_t>(1, name.length));
-  return index.substr(0, index.find(' '));
+  const std::size_t from = std::min<std::size_t>(kind == OptionKind::kDigitIndexed ? 2 : 1,
+                                                 name.length);
+  std::size_t to = from;
+  while (to < name.length && name.chars[to] != ' ') {
+    ++to;
+  }
+  return {name.chars.data() + from, to - from};
 }
 
 }  // namespace
@@ -163,8 +167,9 @@ std::string_view mis_text(std::string_view rest) {
 }  // namespace entry_line
 
 void read_entry_line(std::string_view options, MenuRecord& record, const Place& origin) {
-  entry_line::origin = origin;
+  entry_line::origin = &origin;
   read_entry_line_with<kOptions>(options, record);
+  entry_line::origin = &entry_line::no_place;
 }
 
 }  // namespace menu

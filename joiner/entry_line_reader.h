@@ -192,7 +192,8 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
     const auto stored = static_cast<Field>(value.value);
     row.element(record, static_cast<std::size_t>(index - 1)) = stored;
     if constexpr (!std::is_same_v<Field, std::int32_t>) {
-      if (value.value < 0 || value.value > std::numeric_limits<Field>::max()) {
+      // Negative values are above the largest as unsigned 32 bits: one test for both ends.
+      if (static_cast<std::uint32_t>(value.value) > std::numeric_limits<Field>::max()) {
         does_not_fit(text, token, element, value.value, std::numeric_limits<Field>::max(), stored);
       }
     }

@@ -81,7 +81,7 @@ MenuRecord header_record(TextReader& command) {
 
 struct Function {
   std::uint8_t value;
-  Place place;  // of its first character
+  std::uint64_t start;  // the file offset of its first character, in the current line
 };
 
 // Skips blanks, line ends and other control bytes, then reads the function number; nothing
@@ -97,7 +97,6 @@ std::optional<Function> read_function(TextReader& command) {
     return std::nullopt;
   }
   const std::uint64_t start = command.offset();
-  const Place place = command.place_at(start);
   char token[kFunctionTokenLength];
   std::size_t length = 0;
   while (c > ' ') {
@@ -110,19 +109,21 @@ std::optional<Function> read_function(TextReader& command) {
   const auto value = parse_number({token, length});
   if (!value) {
     fatal_io_error(kBadFunction, start,
-                   diagnostic(place, Kind::kError, Message::kFunctionNotANumber,
+                   diagnostic(command.place_at(start), Kind::kError, Message::kFunctionNotANumber,
                               {printable({token, length})}));
   }
-  if (*value < 0 || *value > 255) {
-    tell(place, Kind::kWarning, Message::kFunctionDoesNotFit,
+  if (static_cast<std::uint32_t>(*value) > 255) {
+    tell(command.place_at(start), Kind::kWarning, Message::kFunctionDoesNotFit,
          {std::to_string(*value), std::to_string(low8(*value))});
   }
-  return Function{low8(*value), place};
+  return Function{low8(*value), start};
 }
 
 }  // namespace
 
 void join(TextReader& display, TextReader& command, MenuWriter& menu) {
+  // Where the option text of the entry line being read starts; the same path throughout.
+  Place options_place = command.place_at(0);
   if (!command.at_end()) {
     menu.append(header_record(command));
   } else {
@@ -155,9 +156,10 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
     record.function = function->value;
     ++entries;
     if (display_line == 0 && !first_without_text) {
-      first_without_text = function->place;
+      first_without_text = command.place_at(function->start);
     }
-    const Place options_place = command.place_at(command.offset());
+    options_place.line = command.line();
+    options_place.column = command.column_of(command.offset());
     const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
     read_entry_line({options, length}, record, options_place);
     menu.append(record);
