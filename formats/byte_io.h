@@ -53,6 +53,7 @@ class ByteReader {
   std::size_t read(std::uint8_t* dst, std::size_t n);
 
   std::uint64_t offset() const { return base_ + pos_; }
+  const std::string& path() const { return path_; }
 
   // Checked close; the reader is unusable afterwards.
   void close();

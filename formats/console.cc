@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "formats/code_page_437.h"
 #include "formats/fatal.h"
 #include "formats/platform.h"
 
@@ -43,7 +44,22 @@ std::string program_name_of(std::string_view banner) {
   return name;
 }
 
+bool quote_utf8 = false;
+
 }  // namespace
+
+void quote_in_utf8() { quote_utf8 = true; }
+
+std::string_view quoted(std::string_view text) {
+  // The longest text quoted is a command line of 4096 characters.
+  constexpr std::size_t kMostQuoted = 4096;
+  static char utf8[kMostQuoted * kMostUtf8PerByte];
+  if (!quote_utf8) {
+    return text;
+  }
+  const char* const end = put_utf8(text.substr(0, kMostQuoted), utf8);
+  return {utf8, static_cast<std::size_t>(end - utf8)};
+}
 
 void say(std::string_view line) {
   put(line);

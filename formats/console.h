@@ -27,6 +27,11 @@ void say_unless_quiet(Message message);
 // are left alone as say()'s are.
 void say_on_stderr(std::string_view line);
 
+// Text of a file quoted in a message: its code page 437 bytes as they are, or their UTF-8 once
+// quote_in_utf8() has been called (the joiner's --utf8). The view lasts until the next call.
+void quote_in_utf8();
+std::string_view quoted(std::string_view text);
+
 // First thing in main. Makes the standard descriptors, a closed pipe and the file-size limit
 // safe, and Ctrl-C (and Ctrl-Break where there is one) end the program at once: status 255, no
 // message, no temporary file left. Then reads the command line: for a conversion prints the

@@ -77,7 +77,7 @@ std::string error_text(int system_error) {
 std::string printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (const char c : text) {
+  for (const char c : quoted(text)) {
     const auto u = static_cast<unsigned char>(c);
     if (u == '\t') {
       out += "\\t";

@@ -25,6 +25,7 @@ enum class Message : std::uint8_t {
   kCannotCreate,
   kCannotRead,
   kCannotWrite,
+  kBadSequence,
   kPartWritten,
   kCannotClose,
   kCannotSync,
@@ -85,6 +86,7 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kCannotCreate, Stream::kErr, kBoth, "{}: cannot create: {}"},
     {Message::kCannotRead, Stream::kErr, kBoth, "{}: cannot read at byte {}: {}"},
     {Message::kCannotWrite, Stream::kErr, kBoth, "{}: cannot write at byte {}: {}"},
+    {Message::kBadSequence, Stream::kErr, kJoiner, "{}: cannot read the character at byte {}: it is not {}, or code page 437 lacks it"},
     {Message::kPartWritten, Stream::kErr, kBoth, "the file took only part of what was written"},
     {Message::kCannotClose, Stream::kErr, kBoth, "{}: cannot close: {}"},
     {Message::kCannotSync, Stream::kErr, kBoth, "{}: cannot sync to its device: {}"},
@@ -164,7 +166,8 @@ void set_program_name(std::string_view name);
 // The system's text for an error number ("Permission denied").
 std::string error_text(int system_error);
 
-// A text quoted in a diagnostic, control characters written \t, \r, \n or \xHH.
+// A text of a file quoted in a diagnostic, as quoted() gives it (code page 437, or UTF-8 with
+// --utf8), control characters written \t, \r, \n or \xHH.
 std::string printable(std::string_view text);
 
 }  // namespace menu

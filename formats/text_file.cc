@@ -38,7 +38,7 @@ const std::uint8_t* find_bare_lf(const std::uint8_t* from, const std::uint8_t* e
 }  // namespace
 
 std::size_t TextReader::before_ctrl_z(std::basic_string_view<std::uint8_t> chunk) {
-  const std::uint64_t at = bytes_.offset();
+  const std::uint64_t at = bytes_.position();
   if (at >= ctrl_z_free_until_) {
     ctrl_z_free_until_ = at + end_of(chunk, chunk.size(), kCtrlZ);
   }
@@ -63,7 +63,7 @@ void TextReader::check_for_bare_lf(std::size_t n) {
   if (lf_ends_lines()) {
     return;
   }
-  const std::uint64_t at = bytes_.offset();
+  const std::uint64_t at = bytes_.position();
   if (!bare_lf_found_) {
     // The bytes from lf_check_at_ to the end of the buffer, which holds the n to be read.
     const auto chunk = bytes_.available();
@@ -152,6 +152,17 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     }
     start_line();
     return kept;
+  }
+}
+
+void TextWriter::write_utf8(std::string_view s) {
+  // A piece at a time, each made in a block of its own.
+  constexpr std::size_t kPiece = 256;
+  char utf8[kPiece * kMostUtf8PerByte];
+  while (!s.empty()) {
+    const std::string_view piece = s.substr(0, kPiece);
+    bytes_.write(utf8, static_cast<std::size_t>(put_utf8(piece, utf8) - utf8));
+    s.remove_prefix(piece.size());
   }
 }
 

@@ -17,8 +17,10 @@
 #include <utility>
 
 #include "formats/bounded_string.h"
+#include "formats/code_page_437.h"
 #include "formats/byte_io.h"
 #include "formats/diagnostics.h"
+#include "formats/text_source.h"
 
 namespace menu {
 
@@ -28,8 +30,10 @@ inline constexpr char kCtrlZ = '\x1A';
 
 class TextReader {
  public:
-  // `path` names the file in its warnings and diagnostics.
-  TextReader(std::FILE* file, std::string path) : bytes_(file, path), path_(std::move(path)) {}
+  // `path` names the file in its warnings and diagnostics; `utf8` reads it as UTF-8 whatever
+  // its first bytes (see TextSource for the encodings a file may be in).
+  TextReader(std::FILE* file, std::string path, bool utf8 = false)
+      : bytes_(file, utf8, path), path_(std::move(path)) {}
 
   // True at the physical end of the file or when the next byte is a Ctrl-Z.
   bool at_end() { return peek() < 0; }
@@ -77,19 +81,22 @@ class TextReader {
   // The same into a caller's buffer; returns the number of characters kept.
   std::size_t read_line(char* out, std::size_t capacity);
 
-  // The file offset of the next byte.
+  // The file offset of the next byte, where it begins in the file as written.
   std::uint64_t offset() const { return lone_crs_ != 0 ? lone_cr_at_ : bytes_.offset(); }
+  // How many characters (stored bytes) lie before the read position; the same as offset() in
+  // a code page 437 file. The CRs of a run not yet handed out lie after it.
+  std::uint64_t position() const { return bytes_.position() - lone_crs_; }
   // The line the read position is in (1-based, counted by the line ends read), and the column
-  // (1-based, in bytes as stored) of `offset`, a position in that line.
+  // (1-based, in characters) of `position`, a position in that line.
   std::uint64_t line() const { return line_; }
-  std::uint64_t column_of(std::uint64_t offset) const { return offset - line_start_ + 1; }
+  std::uint64_t column_of(std::uint64_t position) const { return position - line_start_ + 1; }
   const std::string& path() const { return path_; }
-  // Where a diagnostic about the byte at `offset`, in the current line, points.
-  Place place_at(std::uint64_t offset) const {
+  // Where a diagnostic about the character at `position`, in the current line, points.
+  Place place_at(std::uint64_t position) const {
     Place place;
     place.path = path_;
     place.line = line_;
-    place.column = column_of(offset);
+    place.column = column_of(position);
     return place;
   }
   void close() { bytes_.close(); }
@@ -101,7 +108,7 @@ class TextReader {
   // A whole line end has been read: the next byte starts a new line.
   void start_line() {
     ++line_;
-    line_start_ = offset();
+    line_start_ = position();
   }
 
   static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
@@ -128,7 +135,7 @@ class TextReader {
   // Every byte read moves past here: the first bare LF among the next n buffered bytes prints
   // "WARNING : <path> has a bare LF. Only CR ends a line.", once per file.
   void consume(std::size_t n) {
-    if (bytes_.offset() + n > lf_check_at_) {
+    if (bytes_.position() + n > lf_check_at_) {
       check_for_bare_lf(n);
     }
     bytes_.skip(n);
@@ -139,9 +146,10 @@ class TextReader {
   // Ctrl-Z. Each buffer load is searched once, not each line.
   std::size_t before_ctrl_z(std::basic_string_view<std::uint8_t> chunk);
 
-  ByteReader bytes_;
+  // The stored bytes; the positions below count them.
+  TextSource bytes_;
   std::string path_;
-  std::uint64_t ctrl_z_free_until_ = 0;  // no Ctrl-Z stands before this file offset
+  std::uint64_t ctrl_z_free_until_ = 0;  // no Ctrl-Z stands before this position
   // Each buffer load is searched for a bare LF once. Until one is found, no bare LF stands
   // before lf_check_at_, and the byte before it is a CR when cr_before_check_ is set; once one
   // is found, lf_check_at_ is its offset, and kNever after its warning.
@@ -156,14 +164,21 @@ class TextReader {
   std::uint64_t lone_cr_at_ = 0;
   std::uint64_t lone_cr_width_ = 1;
   std::uint64_t line_ = 1;
-  std::uint64_t line_start_ = 0;  // the file offset of the current line's first byte
+  std::uint64_t line_start_ = 0;  // the position of the current line's first character
 };
 
+// Writes lines of code page 437 bytes; with `utf8` the file begins with the mark EF BB BF and
+// each byte from 128 on is written as the UTF-8 of its character (bytes 0..127, and so escape
+// sequences and line ends, as they are).
 class TextWriter {
  public:
   // `path` names the file in the diagnostic of a failure.
-  explicit TextWriter(std::FILE* file, std::string_view path = {})
-      : bytes_(file, buffer_, marks_, path) {}
+  explicit TextWriter(std::FILE* file, bool utf8 = false, std::string_view path = {})
+      : bytes_(file, buffer_, marks_, path), utf8_(utf8) {
+    if (utf8_) {
+      bytes_.write("\xEF\xBB\xBF", 3);
+    }
+  }
 
   void write_line(std::string_view line) {
     begin_line();
@@ -180,6 +195,13 @@ class TextWriter {
   template <std::size_t kMost, typename Compose>
   void compose_line(Compose compose) {
     bytes_.begin_unit();
+    if (utf8_) {
+      std::array<char, kMost> line;
+      const char* const end = compose(line.data());
+      write_utf8({line.data(), static_cast<std::size_t>(end - line.data())});
+      bytes_.write("\r\n", 2);
+      return;
+    }
     if (std::uint8_t* room = bytes_.space(kMost + 2)) {
       char* const line = reinterpret_cast<char*>(room);
       char* const end = compose(line);
@@ -197,18 +219,33 @@ class TextWriter {
 
   // A line composed in pieces.
   void begin_line() { bytes_.begin_unit(); }
-  void write(std::string_view s) { bytes_.write(s); }
-  void put(char c) { bytes_.put(c); }
+  void write(std::string_view s) {
+    if (utf8_) {
+      write_utf8(s);
+    } else {
+      bytes_.write(s);
+    }
+  }
+  void put(char c) {
+    if (utf8_) {
+      write_utf8({&c, 1});
+    } else {
+      bytes_.put(c);
+    }
+  }
   void write_number(std::int64_t value);
   void end_line() { bytes_.write("\r\n", 2); }
 
   void close() { bytes_.close(); }
 
  private:
+  void write_utf8(std::string_view s);
+
   std::array<std::uint8_t, kBufferSize> buffer_;
   // A line is at least its line end, two bytes, unless it is the last in the buffer.
   std::array<std::uint32_t, marks_for(kBufferSize, 2)> marks_;
   ByteWriter bytes_;
+  bool utf8_;
 };
 
 }  // namespace menu

@@ -63,7 +63,7 @@ void check_header_for_options(const LineRead& line, std::string_view header) {
 MenuRecord header_record(TextReader& command) {
   MenuRecord record;
   char chars[kCommandLineCapacity];
-  const LineRead line{command.place_at(command.offset()), chars};
+  const LineRead line{command.place_at(command.position()), chars};
   std::string_view rest(chars, command.read_line(chars, sizeof chars));
   const std::string_view header = rest;
   record.function = record.FGC = header_value(line, rest, "foreground colour");
@@ -81,7 +81,7 @@ MenuRecord header_record(TextReader& command) {
 
 struct Function {
   std::uint8_t value;
-  std::uint64_t start;  // the file offset of its first character, in the current line
+  std::uint64_t start;  // the position of its first character, in the current line
 };
 
 // Skips blanks, line ends and other control bytes, then reads the function number; nothing
@@ -96,7 +96,8 @@ std::optional<Function> read_function(TextReader& command) {
   if (c < 0) {
     return std::nullopt;
   }
-  const std::uint64_t start = command.offset();
+  const std::uint64_t offset = command.offset();  // the fatal error's location
+  const std::uint64_t start = command.position();
   char token[kFunctionTokenLength];
   std::size_t length = 0;
   while (c > ' ') {
@@ -108,7 +109,7 @@ std::optional<Function> read_function(TextReader& command) {
   }
   const auto value = parse_number({token, length});
   if (!value) {
-    fatal_io_error(kBadFunction, start,
+    fatal_io_error(kBadFunction, offset,
                    diagnostic(command.place_at(start), Kind::kError, Message::kFunctionNotANumber,
                               {printable({token, length})}));
   }
@@ -127,7 +128,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
   if (!command.at_end()) {
     menu.append(header_record(command));
   } else {
-    tell(command.place_at(command.offset()), Kind::kWarning, Message::kEmptyCommandFile);
+    tell(command.place_at(command.position()), Kind::kWarning, Message::kEmptyCommandFile);
   }
   // Display lines and entries that find no partner, for the notes after the loop.
   std::uint64_t display_lines = 0, entries = 0;
@@ -159,7 +160,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
       first_without_text = command.place_at(function->start);
     }
     options_place.line = command.line();
-    options_place.column = command.column_of(command.offset());
+    options_place.column = command.column_of(command.position());
     const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
     read_entry_line({options, length}, record, options_place);
     menu.append(record);

@@ -45,8 +45,13 @@ int main(int argc, char** argv) {
 
   // The stream buffers (64 KiB to read, 256 KiB and the record marks to write) are static, so
   // that nothing large sits on the stack.
-  static menu::TextReader display(display_file, display_path);
-  static menu::TextReader command(command_file, command_path);
+  // With --utf8 the text files are UTF-8, and so are the warnings' quotes of them.
+  const bool utf8 = line.options.utf8;
+  if (utf8) {
+    menu::quote_in_utf8();
+  }
+  static menu::TextReader display(display_file, display_path, utf8);
+  static menu::TextReader command(command_file, command_path, utf8);
   static menu::MenuWriter menu(menu_file, menu_path);
   menu::join(display, command, menu);
   display.close();

@@ -126,6 +126,24 @@ const DiagnosticCase kJoinerCases[] = {
      "main.cmd:5:3: error: the function number '5x' is not a number: a number is an optional sign, "
      "then decimal digits or '$' and hexadecimal digits\n",
      106},
+    // Unicode files: columns count characters, the fatal location is a file offset.
+    {"a UTF-8 file: a character of two bytes before the token", "a\r\n",
+     "\xEF\xBB\xBF" "7 0 m\xC3\xA9\r\n5 /HOT=\xC3\xA9 /XYZ=1\r\n",
+     warning("XYZ is not supported. Ignoring command."),
+     "main.cmd:2:10: warning: '/XYZ=1': there is no option XYZ; the token is skipped\n"},
+    {"a UTF-16 file: two bytes a character", "a\r\n",
+     std::string("\xFF\xFE" "7\0 \0" "0\0 \0m\0\r\0\n\0" "5\0 \0/\0X\0Y\0Z\0=\0" "1\0\r\0\n\0"
+                 "6\0x\0\r\0\n\0", 36 + 8),
+     warning("XYZ is not supported. Ignoring command.") + "Runtime error 106 at 0000:0024.\n",
+     "main.cmd:2:3: warning: '/XYZ=1': there is no option XYZ; the token is skipped\n"
+     "main.cmd:3:1: error: the function number '6x' is not a number: a number is an optional sign, "
+     "then decimal digits or '$' and hexadecimal digits\n",
+     106},
+    {"a sequence that is not UTF-8", "a\r\n", "\xEF\xBB\xBF" "7 0 m\r\n5 /SEC=1\xFF\r\n",
+     "Runtime error 084 at 0000:0012.\n",
+     "pageweld: main.cmd: cannot read the character at byte 18: it is not UTF-8, or code page 437 "
+     "lacks it\n",
+     EILSEQ},
 };
 
 TEST(Diagnostics, EachWarningAndFailureOfTheJoinerSaysWhereAndWhy) {

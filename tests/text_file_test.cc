@@ -153,7 +153,7 @@ TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
       std::vector<std::pair<std::uint64_t, std::uint64_t>> starts;
       std::string line(c.capacity, '\0');
       while (!reader.at_end()) {
-        const Place place = reader.place_at(reader.offset());
+        const Place place = reader.place_at(reader.position());
         EXPECT_EQ(place.path, "t");
         starts.emplace_back(place.line, place.column);
         reader.read_line(line.data(), c.capacity);
@@ -165,7 +165,7 @@ TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
     while (reader.peek() >= 0 && reader.peek() <= ' ') {
       reader.get();
     }
-    const Place place = reader.place_at(reader.offset());
+    const Place place = reader.place_at(reader.position());
     EXPECT_EQ(std::make_pair(place.line, place.column), c.first_token);
     reader.close();
   }
