@@ -12,6 +12,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -438,6 +439,8 @@ TEST(FailedSync, IsFatalAtTheEndOfTheFileAndReplacesNothing) {
       // The joiner's one output, the splitter's first: the display file.
       const std::uint64_t end = joiner ? menu.size() : split(menu).display.size();
       EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(number, end));
+      EXPECT_EQ(f.run.err, std::string(joiner ? "pageweld: main.mnu" : "pagesnip: main.dis") +
+                               ": cannot sync to its device: " + std::strerror(error) + "\n");
       EXPECT_EQ(f.run.status, number);
       EXPECT_EQ(joiner ? f.menu : f.display + f.command,
                 joiner ? "old menu" : "old display\r\n7 0 old\r\n");
