@@ -146,6 +146,12 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
       consume(n);  // the Ctrl-Z stays: it ends the file
       return kept;
     }
+    // CR LF, the usual line end, in one step when both are at hand.
+    if (end == kCR && n + 1 < chunk.size() && chunk[n + 1] == kLF) {
+      consume(n + 2);
+      start_line();
+      return kept;
+    }
     consume(n + 1);
     if (end == kCR) {
       skip_rest_of_cr_line_end();

@@ -55,20 +55,21 @@ class TextReader {
   // A CR is taken with the rest of its line end (the CRs and the LF after it that belong to
   // it), so that lines are counted as read_line() counts them.
   int get() {
+    const int c = peek();
+    if (c < 0) {
+      return c;
+    }
     if (lone_crs_ != 0) {
       take_lone_cr();
       start_line();
-      return kCR;
+      return c;
     }
-    const int c = peek();
-    if (c >= 0) {
-      consume(1);
-      if (c == kCR) {
-        skip_rest_of_cr_line_end();
-        start_line();
-      } else if (c == kLF && lf_ends_lines()) {
-        start_line();
-      }
+    consume(1);
+    if (c == kCR) {
+      skip_rest_of_cr_line_end();
+      start_line();
+    } else if (c == kLF && lf_ends_lines()) {
+      start_line();
     }
     return c;
   }

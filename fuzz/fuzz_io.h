@@ -167,14 +167,15 @@ struct Joined {
 };
 
 inline Joined join_in_memory(std::string_view display_bytes, std::string_view command_bytes,
-                             std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+                             std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                             bool utf8 = false) {
   Joined result;
   std::FILE* display_file = open_input(display_bytes);
   std::FILE* command_file = open_input(command_bytes);
   std::FILE* menu_file = open_output(result.menu, limit);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
-    const Reused<menu::TextReader, 0> display(display_file, "main.dis");
-    const Reused<menu::TextReader, 1> command(command_file, "main.cmd");
+    const Reused<menu::TextReader, 0> display(display_file, "main.dis", utf8);
+    const Reused<menu::TextReader, 1> command(command_file, "main.cmd", utf8);
     const Reused<menu::MenuWriter, 0> menu(menu_file);
     menu::join(*display, *command, *menu);
     display->close();
@@ -192,15 +193,15 @@ struct Split {
   std::optional<FatalStopped> fatal;
 };
 
-inline Split split_in_memory(std::string_view menu_bytes) {
+inline Split split_in_memory(std::string_view menu_bytes, bool utf8 = false) {
   Split result;
   std::FILE* menu_file = open_input(menu_bytes);
   std::FILE* display_file = open_output(result.display);
   std::FILE* command_file = open_output(result.command);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
     const Reused<menu::MenuReader, 0> menu(menu_file);
-    const Reused<menu::TextWriter, 0> display(display_file);
-    const Reused<menu::TextWriter, 1> command(command_file);
+    const Reused<menu::TextWriter, 0> display(display_file, utf8);
+    const Reused<menu::TextWriter, 1> command(command_file, utf8);
     menu::split(*menu, *display, *command);
     display->close();
     ++closed;
@@ -212,10 +213,16 @@ inline Split split_in_memory(std::string_view menu_bytes) {
 }
 
 // The warning the joiner prints for a text file that holds, before any Ctrl-Z (nothing after
-// one is read), an LF that does not follow a CR; empty for any other file.
+// one is read), an LF that does not follow a CR, unless the file is LF-ended (its first
+// 65,536 bytes before a Ctrl-Z hold an LF and no CR); empty for any other file.
 inline std::string bare_lf_warning(std::string_view file, std::string_view path) {
   file = file.substr(0, file.find('\x1A'));
-  for (std::size_t lf = file.find('\n'); lf != std::string_view::npos; lf = file.find('\n', lf + 1)) {
+  const std::string_view sample = file.substr(0, menu::TextReader::kLineEndSample);
+  if (sample.find('\n') != std::string_view::npos && sample.find('\r') == std::string_view::npos) {
+    return "";
+  }
+  for (std::size_t lf = file.find('\n'); lf != std::string_view::npos;
+       lf = file.find('\n', lf + 1)) {
     if (lf == 0 || file[lf - 1] != '\r') {
       return "WARNING : " + std::string(path) + " has a bare LF. Only CR ends a line.\n";
     }
@@ -230,6 +237,25 @@ inline bool only_bare_lf_warnings(std::string_view printed, std::string_view dis
   const std::string d = bare_lf_warning(display, "main.dis");
   const std::string c = bare_lf_warning(command, "main.cmd");
   return printed == d + c || printed == c + d;
+}
+
+// True when the joiner reads `file` as UTF-8 or UTF-16 by its first bytes: the mark EF BB BF,
+// or FF FE (FE FF) with a high byte 00 among the first 256 characters after it. A code page 437
+// file that starts so (a text beginning with those bytes, split) does not read back as written.
+inline bool read_as_unicode(std::string_view file) {
+  if (file.substr(0, 3) == "\xEF\xBB\xBF") {
+    return true;
+  }
+  for (const bool little_endian : {true, false}) {
+    if (file.substr(0, 2) == (little_endian ? "\xFF\xFE" : "\xFE\xFF")) {
+      for (std::size_t k = 0; k < 256 && 2 + 2 * k + 1 < file.size(); ++k) {
+        if (file[2 + 2 * k + (little_endian ? 1 : 0)] == '\0') {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
 }
 
 inline menu::MenuRecord record_at(std::string_view menu_bytes, std::size_t k) {

@@ -7,12 +7,15 @@
 // Properties:
 // - the join ends, with no fatal error or with 106 only; after 106 the fatal location is the
 //   first byte of a token that starts after a byte of code 0..32 (Ctrl-Z excluded) and whose
-//   first 32 characters are not a number;
+//   first 32 characters are not a number; when a file begins with a byte order mark the
+//   joiner takes for UTF-8 or UTF-16, the stop may also be EILSEQ (a bad sequence), and the
+//   locations are in its file's bytes, not checked here (unicode_text_fuzz does);
 // - the menu file holds whole records only, and each is one the joiner may write: lengths
 //   within capacity, zero bytes past them and in `reserved`, HOT at most one character, HOT and
 //   MIS empty when `function` is 0; the header keeps every field at its default except
 //   `function` = `FGC`, `BGC` and `text`;
-// - round trip: when the join ends normally, splitting its menu and joining the result gives
+// - round trip: when the join ends normally (and the first text does not begin with such a
+//   mark, which the split then writes first), splitting its menu and joining the result gives
 //   the same bytes, except FGC and BGC of entry records, which come back as their low four
 //   bits, and prints no warning but the bare LF warning of a text file whose lines hold an LF
 //   (a split writes the bytes of a text as they are); splitting that menu again gives the same
@@ -22,6 +25,7 @@
 //   menu stream holds exactly the bytes before the limit, which are those of the unlimited
 //   join; also when the device fills only with the records still held at a 106: the first
 //   failure is the one reported.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -101,18 +105,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   menu_fuzz::take_console();
   const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(display, command);
   check_records(joined.menu);
-  if (joined.fatal) {
+  const bool unicode = menu_fuzz::read_as_unicode(display) || menu_fuzz::read_as_unicode(command);
+  if (joined.fatal && unicode) {
+    FUZZ_CHECK(joined.fatal->number == menu::kBadFunction || joined.fatal->number == EILSEQ);
+  } else if (joined.fatal) {
     FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
     check_bad_function(command, joined.fatal->offset);
   } else {
     menu_fuzz::take_console();
     const menu_fuzz::Split split = menu_fuzz::split_in_memory(joined.menu);
     FUZZ_CHECK(!split.fatal);
+    if (menu_fuzz::read_as_unicode(split.display)) {
+      return 0;
+    }
     const menu_fuzz::Joined rejoined = menu_fuzz::join_in_memory(split.display, split.command);
     FUZZ_CHECK(!rejoined.fatal);
     // The first join's warnings were taken.
-    FUZZ_CHECK(menu_fuzz::only_bare_lf_warnings(menu_fuzz::take_console(), split.display,
-                                                split.command));
+    FUZZ_CHECK(
+        menu_fuzz::only_bare_lf_warnings(menu_fuzz::take_console(), split.display, split.command));
     FUZZ_CHECK(rejoined.menu == with_entry_colours_masked(joined.menu));
     const menu_fuzz::Split resplit = menu_fuzz::split_in_memory(rejoined.menu);
     FUZZ_CHECK(!resplit.fatal);

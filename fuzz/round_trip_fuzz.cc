@@ -13,6 +13,8 @@
 //   as the capacity);
 // - text comes back as its characters before its first CR or Ctrl-Z (the display file's line
 //   ends there), or as ";" when it starts with a Ctrl-Z (the display file then has no line);
+//   but when it holds a Ctrl-Z and, before it, an LF and no CR, the display file is LF-ended
+//   and the text comes back as its characters before that LF;
 // - when `function` is 0, HOT and MIS are neither written nor stored: they come back empty;
 // - otherwise HOT comes back as its first character alone (empty stays empty), and MIS as its
 //   characters before its first CR or Ctrl-Z (the command file's line ends there).
@@ -21,8 +23,12 @@
 // except when a CR (before any Ctrl-Z) ends such a MIS early: the bytes after it form further
 // command-file lines, which may add records or stop the join with error 106 after E has been
 // written.
+// And through UTF-8: split with --utf8, the files begin with the mark and hold only UTF-8;
+// joined again, with or without --utf8, they give the same menu bytes and console lines as
+// the code page 437 split (a fatal error is the same error, its location in other bytes).
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -38,6 +44,28 @@ template <std::size_t N>
 std::string_view kept_text(const menu::BoundedString<N>& s) {
   const std::string_view v = s.view();
   return v.substr(0, v.find_first_of("\r\x1A"));
+}
+
+// True when `bytes` are UTF-8 sequences of one to three bytes, each lead byte followed by as
+// many continuation bytes as it says.
+bool utf8_only(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t n = lead < 0x80             ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                                                  : 0;
+    if (n == 0 || i + n > bytes.size()) {
+      return false;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    i += n;
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,6 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expected.BGC &= 15;
   expected.reserved = {};
   expected.text.assign(kept_text(entry.text));
+  const std::string_view text = entry.text.view();
+  const std::string_view before_ctrl_z = text.substr(0, text.find('\x1A'));
+  if (before_ctrl_z.size() < text.size() && before_ctrl_z.find('\r') == std::string_view::npos &&
+      before_ctrl_z.find('\n') != std::string_view::npos) {
+    expected.text.assign(text.substr(0, text.find('\n')));
+  }
   if (!entry.text.empty() && entry.text[0] == '\x1A') {
     expected.text.assign(";");
   }
@@ -78,18 +112,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   menu_fuzz::take_console();
   const menu_fuzz::Split split = menu_fuzz::split_in_memory(menu_file);
   FUZZ_CHECK(!split.fatal);
-  const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(split.display, split.command);
-  FUZZ_CHECK(joined.menu.size() % kRecordSize == 0);
-  FUZZ_CHECK(joined.menu.size() >= 2 * kRecordSize);
-  FUZZ_CHECK(joined.menu.substr(0, kRecordSize) == menu_file.substr(0, kRecordSize));
-  FUZZ_CHECK(menu_fuzz::record_at(joined.menu, 1) == expected);
-  if (!mis_line_cut) {
-    FUZZ_CHECK(!joined.fatal);
-    FUZZ_CHECK(menu_fuzz::only_bare_lf_warnings(menu_fuzz::take_console(), split.display,
-                                                split.command));
-    FUZZ_CHECK(joined.menu.size() == 2 * kRecordSize);
-  } else if (joined.fatal) {
-    FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
+  // A join of the split's files (in whichever encoding) and what it printed, by the rule above;
+  // the warnings are those of the code page 437 files, whose stored bytes every encoding gives.
+  const auto check_join = [&](const menu_fuzz::Joined& joined, const std::string& printed) {
+    FUZZ_CHECK(joined.menu.size() % kRecordSize == 0);
+    FUZZ_CHECK(joined.menu.size() >= 2 * kRecordSize);
+    FUZZ_CHECK(joined.menu.substr(0, kRecordSize) == menu_file.substr(0, kRecordSize));
+    FUZZ_CHECK(menu_fuzz::record_at(joined.menu, 1) == expected);
+    if (!mis_line_cut) {
+      FUZZ_CHECK(!joined.fatal);
+      FUZZ_CHECK(menu_fuzz::only_bare_lf_warnings(printed, split.display, split.command));
+      FUZZ_CHECK(joined.menu.size() == 2 * kRecordSize);
+    } else if (joined.fatal) {
+      FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
+    }
+  };
+  // A text that begins with a byte order mark makes a display file the joiner reads as
+  // Unicode: only the UTF-8 split then comes back.
+  const bool cp437_comes_back = !menu_fuzz::read_as_unicode(split.display);
+  menu_fuzz::Joined joined;
+  std::string printed;
+  if (cp437_comes_back) {
+    joined = menu_fuzz::join_in_memory(split.display, split.command);
+    printed = menu_fuzz::take_console();
+    check_join(joined, printed);
+  }
+
+  const menu_fuzz::Split split8 = menu_fuzz::split_in_memory(menu_file, true);
+  FUZZ_CHECK(!split8.fatal);
+  for (const std::string& file : {split8.display, split8.command}) {
+    FUZZ_CHECK(file.substr(0, 3) == "\xEF\xBB\xBF");
+    FUZZ_CHECK(utf8_only(std::string_view(file).substr(3)));
+  }
+  for (const bool read_utf8 : {false, true}) {
+    const menu_fuzz::Joined joined8 = menu_fuzz::join_in_memory(
+        split8.display, split8.command, std::numeric_limits<std::size_t>::max(), read_utf8);
+    const std::string printed8 = menu_fuzz::take_console();
+    check_join(joined8, printed8);
+    if (!cp437_comes_back) {
+      continue;
+    }
+    FUZZ_CHECK(joined8.menu == joined.menu);
+    FUZZ_CHECK(joined8.fatal.has_value() == joined.fatal.has_value());
+    if (joined.fatal) {
+      FUZZ_CHECK(joined8.fatal->number == joined.fatal->number);
+      FUZZ_CHECK(printed8.substr(0, printed8.rfind("Runtime error")) ==
+                 printed.substr(0, printed.rfind("Runtime error")));
+    } else {
+      FUZZ_CHECK(printed8 == printed);
+    }
   }
   return 0;
 }

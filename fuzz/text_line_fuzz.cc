@@ -8,6 +8,9 @@
 // file. (The lead-in is kept to a few values of the byte as
 // every run with it reads 64 KiB.)
 //
+// A file that begins with a byte order mark the reader takes for UTF-8 or UTF-16 is left to
+// unicode_text_fuzz.
+//
 // Properties, reading lines as the programs do (while not at the end, read a line):
 // - no line keeps more than its capacity (the line buffer is exactly that size, so a write
 //   past it is caught by the address sanitizer);
@@ -54,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   file.append(reinterpret_cast<const char*>(data + 2), size - 2);
 
+  if (menu_fuzz::read_as_unicode(file)) {
+    return 0;  // decoded first: unicode_text_fuzz's
+  }
   const std::size_t ctrl_z = file.find('\x1A');
   const std::size_t end = ctrl_z == std::string::npos ? file.size() : ctrl_z;
 

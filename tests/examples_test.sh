@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every bundled menu joins without a warning and splits back to the same display and command
 # file, byte for byte: the examples are in the canonical form the splitter writes. Then the
-# README's way of editing the welcome menu's code page 437 characters in UTF-8 with iconv.
+# README's ways of editing the welcome menu's code page 437 characters in UTF-8: with
+# pagesnip --utf8, and with iconv into a temporary file.
 #   examples_test.sh PAGEWELD PAGESNIP EXAMPLES_DIR
 set -euo pipefail
 pageweld=$(realpath "$1") pagesnip=$(realpath "$2") examples=$(realpath "$3")
@@ -41,7 +42,7 @@ grep -q '╔════' welcome.dis.utf8 && grep -q 'Café Zürich' welcome.di
   fail "welcome.dis in UTF-8 does not show its box and accents"
 sed -i 's/Menü du jour/Menü à la carte/' welcome.dis.utf8
 sed -i 's|/MIS=MENÜ DU JOUR|/MIS=MENÜ A LA CARTE|' welcome.cmd.utf8
-for f in welcome.dis welcome.cmd; do iconv -f UTF-8 -t CP437 "$f.utf8" > "$f"; done
+for f in welcome.dis welcome.cmd; do iconv -f UTF-8 -t CP437 "$f.utf8" > "$f.tmp" && mv "$f.tmp" "$f"; done
 out=$("$pageweld" welcome) || fail "pageweld on the converted welcome menu exits $?"
 [ "$out" = $'PAGEWELD version 0.2\nFew, its done.' ] || fail "pageweld printed: $out"
 mkdir again && cp welcome.mnu again/ && (cd again && "$pagesnip" welcome > /dev/null)
@@ -56,6 +57,30 @@ cp welcome.dis.utf8 raw.dis && cp welcome.cmd.utf8 raw.cmd
 "$pageweld" raw > /dev/null && mkdir raw && mv raw.mnu raw/ && (cd raw && "$pagesnip" raw > /dev/null)
 [ "$(sed -n 1p raw/raw.dis | wc -c)" = $((135 + 2)) ] ||
   fail "a UTF-8 box line should be cut to 135 bytes: $(sed -n 1p raw/raw.dis | wc -c)"
+
+# A character code page 437 lacks: iconv fails, nothing is moved over the good file.
+cp welcome.dis keep.dis
+sed 's/Menü/Menü ✓/' welcome.dis.utf8 > check.utf8
+iconv -f UTF-8 -t CP437 check.utf8 > welcome.dis.tmp 2>/dev/null && mv welcome.dis.tmp welcome.dis
+cmp keep.dis welcome.dis || fail "a failed iconv changed welcome.dis"
+rm -f welcome.dis.tmp
+
+# The same edit with --utf8, as the README shows it: the same menu.
+with=$work/with_utf8
+mkdir "$with" && cp "$work/welcome/welcome.mnu" "$with/" && cd "$with"
+out=$("$pagesnip" --utf8 welcome) || fail "pagesnip --utf8 exits $?"
+[ "$(head -c 3 welcome.dis | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "no UTF-8 mark"
+grep -q '╔════' welcome.dis && grep -q 'Café Zürich' welcome.dis ||
+  fail "welcome.dis from --utf8 does not show its box and accents"
+sed -i 's/Menü du jour/Menü à la carte/' welcome.dis
+sed -i 's|/MIS=MENÜ DU JOUR|/MIS=MENÜ A LA CARTE|' welcome.cmd
+out=$("$pageweld" welcome) || fail "pageweld on the UTF-8 welcome menu exits $?"
+[ "$out" = $'PAGEWELD version 0.2\nFew, its done.' ] || fail "pageweld printed: $out"
+cmp welcome.mnu "$utf8/welcome.mnu" || fail "the --utf8 edit does not give the iconv edit's menu"
+sed 's/Menü/Menü ✓/' welcome.dis > bad.dis && cp welcome.cmd bad.cmd && cp welcome.mnu bad.mnu
+out=$("$pageweld" bad) && fail "a character code page 437 lacks was joined"
+case $out in *"Runtime error 084 at "*) ;; *) fail "pageweld on ✓ printed: $out" ;; esac
+cmp bad.mnu welcome.mnu || fail "a failed join replaced bad.mnu"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

@@ -98,14 +98,22 @@ printf 'one\r\ntwo\r\n' > bad.dis
 expect_in "$docs/pageweld.1" "$(transcript status pageweld bad)"
 [ ! -e bad.mnu ] || fail "the failed join should leave no bad.mnu"
 
-# Text files with LF-only line ends: the warnings, the conversion the page shows, and a clean
-# join after it.
+# Text files with LF-only line ends join as they are; a line appended with echo to a CR LF file
+# is warned of, and the conversion the page shows gives it its CR (and is safe to run twice).
 printf '14 1 Main\n5 /SEC=10\n' > unix.cmd
 printf 'Read messages\n' > unix.dis
 expect_in "$docs/pageweld.1" "$(transcript no pageweld unix)"
-sed -i 's/$/\r/' unix.dis unix.cmd
-expect_in "$docs/pageweld.1" "$(printf '%s\n' "\$ sed -i 's/\$/\\r/' unix.dis unix.cmd"; transcript no pageweld unix)"
 [ "$(stat -c %s unix.mnu)" = 928 ] || fail "unix.mnu should hold the header and one entry record"
+cp main.cmd main.cmd.orig
+echo '3 /MIS=LOGOFF' >> main.cmd
+expect_in "$docs/pageweld.1" "$(printf '%s\n' "\$ echo '3 /MIS=LOGOFF' >> main.cmd"; transcript no pageweld main)"
+sed -i 's/\r*$/\r/' main.cmd
+expect_in "$docs/pageweld.1" "$(printf '%s\n' "\$ sed -i 's/\\r*\$/\\r/' main.cmd"; transcript no pageweld main)"
+cp main.cmd once.cmd
+sed -i 's/\r*$/\r/' main.cmd
+cmp -s once.cmd main.cmd || fail "the page's sed changes main.cmd when run twice"
+mv main.cmd.orig main.cmd
+"$pageweld" main > /dev/null
 
 expect_in "$docs/pagesnip.1" "$(transcript no pagesnip main)"
 expect_in "$docs/pagesnip.1" "$(transcript status pagesnip nothere)"

@@ -38,12 +38,13 @@ windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 # compare NAME PROGRAM SETUP LINUX_ARG... -- WINDOWS_ARG...
 # SETUP runs in each case directory. In the arguments and in $from/$to, @DIR@ stands for the
-# case directory (as each system writes it). $from/$to: what the Linux output says where the
+# case directory (as each system writes it); an argument @--@ is the programs' "--". $from/$to: what the Linux output says where the
 # Windows output says something else (a path written with "\"). $nobody=1: the Linux program
 # runs as user nobody when run by root (a read-only file stops nobody, and any Windows user).
 # $small_device=1: each case directory is a 64 KiB tmpfs. $closed_stdout=1: the programs run
-# with standard output closed.
-from='' to='' nobody='' small_device='' closed_stdout=''
+# with standard output closed. $eilseq=1: the Linux status 84 (EILSEQ) is the Windows C
+# runtime's 42, and so is the number in the fatal line.
+from='' to='' nobody='' small_device='' closed_stdout='' eilseq=''
 compare() {
   case_name=$1 program=$2 setup=$3
   shift 3
@@ -76,6 +77,9 @@ compare() {
   local i
   for i in "${!linux_args[@]}"; do linux_args[i]=${linux_args[i]//@DIR@/$l}; done
   for i in "${!windows_args[@]}"; do windows_args[i]=${windows_args[i]//@DIR@/$wdir}; done
+  # @--@ is the programs' own "--", which cannot stand for itself here.
+  for i in "${!linux_args[@]}"; do [ "${linux_args[i]}" = @--@ ] && linux_args[i]=--; done
+  for i in "${!windows_args[@]}"; do [ "${windows_args[i]}" = @--@ ] && windows_args[i]=--; done
   local as_user=()
   if [ -n "$nobody" ] && [ "$(id -u)" = 0 ]; then
     chown -R nobody:nogroup "$l"
@@ -100,7 +104,12 @@ compare() {
       >"$work/$case_name.windows" 2>"$work/$case_name.windows-err" </dev/null
     windows_status=$?
   fi
-  [ "$linux_status" = "$windows_status" ] ||
+  local expected_status=$linux_status
+  if [ -n "$eilseq" ]; then
+    [ "$linux_status" = 84 ] || fail "exit status $linux_status on Linux, not EILSEQ (84)"
+    expected_status=42 from='Runtime error 084 at' to='Runtime error 042 at'
+  fi
+  [ "$expected_status" = "$windows_status" ] ||
     fail "exit status $linux_status on Linux, $windows_status on Windows"
   # The Linux lines as Windows writes them: each LF after a CR, paths with "\".
   local stream stream_name
@@ -115,7 +124,7 @@ compare() {
   done
   local files
   files=$(diff -r --no-dereference "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
-  from='' to='' nobody='' small_device='' closed_stdout=''
+  from='' to='' nobody='' small_device='' closed_stdout='' eilseq=''
 }
 
 # break_case NAME PROGRAM INPUT OUTPUT: the program blocked reading INPUT, a FIFO, over an
@@ -229,6 +238,58 @@ bare_lf() {
   printf '7 1 LF\r\n5 /SEC=1\n6 /SEC=2\r\n' >lf.cmd
   printf 'one\ntwo\r\n' >lf.dis
 }
+# Text files as editors and tools write them: the examples with LF-only and CR CR LF line
+# ends, CR runs, the 65,536 bytes that decide whether a file is LF-ended, UTF-8 and UTF-16.
+with_line_ends() { # LINE_END: the examples' CR LF as LINE_END
+  local f
+  for f in "$examples"/*.dis "$examples"/*.cmd; do
+    perl -pe "BEGIN { binmode STDIN; binmode STDOUT } s/\r\n/$1/g" <"$f" >"$(basename "$f")"
+  done
+}
+lf_only() { with_line_ends '\n'; }
+cr_cr_lf() { with_line_ends '\r\r\n'; }
+cr_runs() {
+  printf '7 1 Runs\r\r5 /SEC=1\r\r\r\n6 /SEC=2\r7\r8\r' >runs.cmd
+  { printf 'one\r\rtwo'; head -c 70000 /dev/zero | tr '\0' '\r'; printf 'three\r\n'; } >runs.dis
+}
+lf_bound() { # the display file's one CR at offset $1
+  printf '7 1 Bound\r\n1\r\n2\r\n3\r\n' >bound.cmd
+  { printf 'a\n'; head -c $(($1 - 2)) /dev/zero | tr '\0' b; printf '\r\nc\n'; } >bound.dis
+}
+lf_bound_in() { lf_bound 65535; }
+lf_bound_out() { lf_bound 65536; }
+utf8_mark() {
+  local f
+  for f in "$examples"/welcome.dis "$examples"/welcome.cmd; do
+    { printf '\xEF\xBB\xBF'; iconv -f CP437 -t UTF-8 "$f"; } >"$(basename "$f")"
+  done
+}
+utf8_plain() { cp "$examples"/welcome.* . && for f in welcome.dis welcome.cmd; do iconv -f CP437 -t UTF-8 "$f" >"$f.u" && mv "$f.u" "$f"; done; }
+utf16() { # ENCODING MARK
+  local f
+  for f in "$examples"/welcome.dis "$examples"/welcome.cmd; do
+    { printf "$2"; iconv -f CP437 -t "$1" "$f"; } >"$(basename "$f")"
+  done
+}
+utf16le() { utf16 UTF-16LE '\xFF\xFE'; }
+utf16be() { utf16 UTF-16BE '\xFE\xFF'; }
+ff_fe_cp437() {
+  printf '\xFF\xFE Menu\r\nTwo\r\n' >ff.dis
+  printf '7 1 \x82\r\n1 /SEC=1\r\n2\r\n' >ff.cmd
+}
+bad_utf8() {
+  examples_main
+  printf 'old menu' >main.mnu
+  printf '\xEF\xBB\xBF7 1 Top\r\n1 /XYZ=1\r\n2 /MIS=\xE2\x9C\x93\r\n' >main.cmd
+}
+bad_utf16() {
+  examples_main
+  printf 'old menu' >main.mnu
+  printf '\xFF\xFEA\0b\0\r\0\n\0\x13\x27' >main.dis
+}
+welcome_menu() { cp "$examples"/welcome.* . && "$linux_pageweld" welcome >/dev/null && rm welcome.dis welcome.cmd; }
+dotted_v2() { examples_main; cp "$examples"/welcome.dis main.v2.dis; cp "$examples"/welcome.cmd main.v2.cmd; }
+dash_name() { cp "$examples"/main.dis ./-x.dis; cp "$examples"/main.cmd ./-x.cmd; }
 
 # --- The table ---------------------------------------------------------------------------------
 for example in "$examples"/*.cmd; do
@@ -274,6 +335,27 @@ compare non_ascii_base_name pageweld non_ascii_base menü-меню -- menü-ме
 compare non_ascii_base_name_missing pagesnip non_ascii_missing menü.mnu -- menü.mnu
 compare ctrl_z pageweld ctrl_z z -- z
 compare bare_lf pageweld bare_lf lf -- lf
+for example in "$examples"/*.cmd; do
+  example=$(basename "$example" .cmd)
+  compare "lf_only_$example" pageweld lf_only "$example" -- "$example"
+  compare "cr_cr_lf_$example" pageweld cr_cr_lf "$example" -- "$example"
+done
+compare cr_runs pageweld cr_runs runs -- runs
+compare lf_bound_cr_at_65535 pageweld lf_bound_in bound -- bound
+compare lf_bound_cr_at_65536 pageweld lf_bound_out bound -- bound
+compare utf8_with_mark pageweld utf8_mark welcome -- welcome
+compare utf8_option pageweld utf8_plain --utf8 welcome -- --utf8 welcome
+compare utf16_le pageweld utf16le welcome -- welcome
+compare utf16_be pageweld utf16be welcome -- welcome
+compare ff_fe_code_page_437 pageweld ff_fe_cp437 ff -- ff
+eilseq=1 compare bad_utf8_84 pageweld bad_utf8 main -- main
+eilseq=1 compare bad_utf16_84 pageweld bad_utf16 main -- main
+compare split_utf8 pagesnip welcome_menu --utf8 welcome -- --utf8 welcome
+compare dotted_base_v2 pageweld dotted_v2 main.v2 -- main.v2
+compare dash_name_after_options_end pageweld dash_name @--@ -x -- @--@ -x
+compare dash_name_dot_slash pageweld dash_name ./-x -- ./-x
+compare unknown_option pageweld dash_name --utf-8 main -- --utf-8 main
+compare dash_name_as_option pagesnip dash_name -x -- -x
 small_device=1 compare disk_full_101 pageweld large_menu large -- large
 small_device=1 compare disk_full_before_106 pageweld large_menu_bad_end large -- large
 break_case break_joiner pageweld main.cmd main.mnu
