@@ -67,9 +67,10 @@ std::int32_t index_in(OptionKind kind, std::string_view row, std::string_view te
       // The value text of the name after its letter: up to its first blank (the name holds a
       // blank only when its "=" lay past the token), and the name holds no "=".
       const std::string_view index = index_text(kind, token.name);
-      if (const auto value = read_value(index)) {
+      if (const auto value = parse_number(index)) {
         return *value;
       }
+      read_value(index);  // its warning
       warn(token, Message::kIndexNotANumber, {token_text(text, token), printable(index), row});
       return 0;
     }
