@@ -34,6 +34,16 @@ void say(Message message, std::initializer_list<std::string_view> parts) {
   say(std::string_view(compose(message, parts)));
 }
 
+void say_quoting(Message message, std::string_view quoted) {
+  const std::string_view form = kMessages[static_cast<std::size_t>(message)].form;
+  const std::size_t part = form.find("{}");
+  if (part == std::string_view::npos) {
+    say(form);
+    return;
+  }
+  say(form.substr(0, part), quoted, form.substr(part + 2));
+}
+
 std::string diagnostic(const Place& place, Kind kind, Message message,
                        std::initializer_list<std::string_view> parts) {
   std::string line(place.path);

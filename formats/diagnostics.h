@@ -137,6 +137,9 @@ std::string compose(Message message, std::initializer_list<std::string_view> par
 
 // The line on standard output.
 void say(Message message, std::initializer_list<std::string_view> parts = {});
+// The same for a form with one part that quotes text of a file: the line is said in three
+// pieces, the text before the part, the part and the text after it.
+void say_quoting(Message message, std::string_view quoted);
 
 // Where a diagnostic points: a position in a text file (line and column 1-based), a record of a
 // menu file (1-based, the header record being 1), or the path alone.

@@ -81,7 +81,7 @@ std::int32_t index_in(OptionKind kind, std::string_view row, std::string_view te
 
 void not_supported(std::string_view text, const Token& token) {
   const Name& name = token.name;
-  say(Message::kNotSupported, {quoted(name.view())});
+  say_quoting(Message::kNotSupported, quoted(name.view()));
   const std::string shown = token_text(text, token);
   const auto first = static_cast<unsigned char>(text[token.start]);
   if (name.length == 0) {
@@ -101,7 +101,7 @@ void not_supported(std::string_view text, const Token& token) {
 
 void index_out_of_range(OptionKind kind, std::string_view row, std::size_t count,
                         std::string_view text, const Token& token) {
-  say(Message::kNotSupported, {quoted(token.name.view())});
+  say_quoting(Message::kNotSupported, quoted(token.name.view()));
   warn(token, Message::kIndexOutOfRange,
        {token_text(text, token), row, std::to_string(count),
         printable(index_text(kind, token.name))});

@@ -17,7 +17,7 @@ std::string_view value_text(std::string_view text) {
 std::optional<std::int32_t> read_value(std::string_view value_text) {
   const auto value = parse_number(value_text);
   if (!value) {
-    say(Message::kNotANumber, {quoted(value_text)});
+    say_quoting(Message::kNotANumber, quoted(value_text));
   }
   return value;
 }
