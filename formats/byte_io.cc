@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/diagnostics.h"
 #include "formats/platform.h"
 
 namespace menu {
 
-ByteReader::ByteReader(std::FILE* file) : file_(file) { std::setvbuf(file_, nullptr, _IONBF, 0); }
+ByteReader::ByteReader(std::FILE* file, std::string_view path) : file_(file), path_(path) {
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 bool ByteReader::refill() {
   base_ += end_;
@@ -17,7 +20,10 @@ bool ByteReader::refill() {
   errno = 0;
   end_ = std::fread(buf_.data(), 1, buf_.size(), file_);
   if (end_ == 0 && std::ferror(file_)) {
-    fatal_io_error(system_error_number(errno), base_);
+    const int error = errno;
+    fatal_io_error(system_error_number(error), base_,
+                   program_diagnostic(Message::kCannotRead,
+                                      {path_, std::to_string(base_), error_text(error)}));
   }
   return end_ != 0;
 }
@@ -36,13 +42,16 @@ std::size_t ByteReader::read(std::uint8_t* dst, std::size_t n) {
 void ByteReader::close() {
   errno = 0;
   if (std::fclose(file_) != 0) {
-    fatal_io_error(system_error_number(errno), offset());
+    const int error = errno;
+    fatal_io_error(system_error_number(error), offset(),
+                   program_diagnostic(Message::kCannotClose, {path_, error_text(error)}));
   }
   file_ = nullptr;
 }
 
-ByteWriter::ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer, std::span<std::uint32_t> marks)
-    : file_(file), capacity_(buffer.size()), buf_(buffer), mark_(marks) {
+ByteWriter::ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer, std::span<std::uint32_t> marks,
+                       std::string_view path)
+    : file_(file), capacity_(buffer.size()), path_(path), buf_(buffer), mark_(marks) {
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
@@ -78,6 +87,7 @@ bool ByteWriter::drain() {
     done += n;
     if (done < pos_ && (n == 0 || error != 0)) {
       error_ = write_error_number(error);
+      system_error_ = error;
       error_offset_ = failed_unit(done);
       return false;
     }
@@ -91,18 +101,26 @@ bool ByteWriter::drain() {
   return true;
 }
 
+std::string ByteWriter::write_diagnostic() const {
+  return program_diagnostic(Message::kCannotWrite, {path_, std::to_string(error_offset_),
+                                                    system_error_ != 0
+                                                        ? error_text(system_error_)
+                                                        : compose(Message::kPartWritten, {})});
+}
+
 void ByteWriter::flush() {
   if (!drain()) {
     pos_ = 0;  // what the file refused is not offered again on the way out
-    fatal_io_error(error_, error_offset_);
+    fatal_io_error(error_, error_offset_, write_diagnostic());
   }
 }
 
-bool ByteWriter::flush_for_exit(int& number, std::uint64_t& offset) {
+bool ByteWriter::flush_for_exit(int& number, std::uint64_t& offset, std::string& diagnostic) {
   if (file_ != nullptr && pos_ > 0 && !drain()) {
     pos_ = 0;
     number = error_;
     offset = error_offset_;
+    diagnostic = write_diagnostic();
     return false;
   }
   return true;
@@ -111,13 +129,16 @@ bool ByteWriter::flush_for_exit(int& number, std::uint64_t& offset) {
 void ByteWriter::close() {
   flush();
   if (const int error = platform::sync_output(file_); error != 0) {
-    fatal_io_error(write_error_number(error), offset());
+    fatal_io_error(write_error_number(error), offset(),
+                   program_diagnostic(Message::kCannotSync, {path_, error_text(error)}));
   }
   errno = 0;
   const int status = std::fclose(file_);
+  const int error = errno;
   file_ = nullptr;
   if (status != 0) {
-    fatal_io_error(write_error_number(errno), offset());
+    fatal_io_error(write_error_number(error), offset(),
+                   program_diagnostic(Message::kCannotClose, {path_, error_text(error)}));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "formats/fatal.h"
@@ -27,8 +28,9 @@ constexpr std::size_t marks_for(std::size_t size, std::size_t smallest_unit) {
 
 class ByteReader {
  public:
-  // Takes over an open stream; the stream's own buffering is turned off.
-  explicit ByteReader(std::FILE* file);
+  // Takes over an open stream; the stream's own buffering is turned off. `path` names the file
+  // in the diagnostic of a failure.
+  explicit ByteReader(std::FILE* file, std::string_view path = {});
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
 
@@ -51,6 +53,7 @@ class ByteReader {
   std::size_t read(std::uint8_t* dst, std::size_t n);
 
   std::uint64_t offset() const { return base_ + pos_; }
+  const std::string& path() const { return path_; }
 
   // Checked close; the reader is unusable afterwards.
   void close();
@@ -62,6 +65,7 @@ class ByteReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::uint64_t base_ = 0;  // file offset of buf_[0]
+  std::string path_;
   std::array<std::uint8_t, kBufferSize> buf_;
 };
 
@@ -69,8 +73,9 @@ class ByteWriter final : public Flushable {
  public:
   // Bytes are held in `buffer` until it is full; `marks` takes the starts of the units in it
   // (marks_for its size and the owner's smallest unit). Both belong to the owner, which sizes
-  // them for its records or lines.
-  ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer, std::span<std::uint32_t> marks);
+  // them for its records or lines. `path` names the file in the diagnostic of a failure.
+  ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer, std::span<std::uint32_t> marks,
+             std::string_view path = {});
   ~ByteWriter();
 
   // Marks the start of a record or line: a failed write is reported at the start of the unit
@@ -114,14 +119,16 @@ class ByteWriter final : public Flushable {
 
   std::uint64_t offset() const { return base_ + pos_; }
 
-  bool flush_for_exit(int& number, std::uint64_t& offset) override;
+  bool flush_for_exit(int& number, std::uint64_t& offset, std::string& diagnostic) override;
 
  private:
   // Fills the buffer and flushes it for as long as there are bytes left.
   void write_through(const void* data, std::size_t n);
-  // Writes the buffer out; on failure returns the offset of the unit that failed and sets
-  // error_ to the error number.
+  // Writes the buffer out; on failure returns false and sets error_ to the error number,
+  // error_offset_ to the offset of the unit that failed and system_error_ to the system's.
   bool drain();
+  // "PROGRAM: PATH: cannot write at byte N: " and the system's text for the failure.
+  std::string write_diagnostic() const;
   std::uint64_t failed_unit(std::size_t first_unstored) const;
 
   std::FILE* file_;
@@ -131,7 +138,9 @@ class ByteWriter final : public Flushable {
   std::uint64_t carried_unit_ = 0;      // start of the unit in progress when buf_ begins
   std::size_t marks_ = 0;               // unit starts recorded in mark_
   int error_ = 0;
+  int system_error_ = 0;
   std::uint64_t error_offset_ = 0;
+  std::string path_;
   std::span<std::uint8_t> buf_;
   std::span<std::uint32_t> mark_;
 };

@@ -41,12 +41,18 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     }
     bool Options::*flag = flag_of(argument);
     if (flag == nullptr) {
-      return line;  // an unknown option: a usage error
+      line.why = CommandLine::Why::kUnknownOption;  // a usage error
+      line.stray = argument;
+      return line;
     }
     line.options.*flag = true;
   }
   if (i + 1 != argc) {
-    return line;  // no base name, or more than one
+    if (i + 1 < argc) {
+      line.why = CommandLine::Why::kExtraArgument;  // more than one base name
+      line.stray = argv[i + 1];
+    }
+    return line;
   }
   line.request = Request::kConvert;
   line.base_argument = argv[i];

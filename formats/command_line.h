@@ -19,7 +19,8 @@ inline constexpr int kUsageErrorStatus = 2;
 
 // What the options before the base name ask for.
 struct Options {
-  bool utf8 = false;  // --utf8: the text files are UTF-8
+  bool utf8 = false;   // --utf8: the text files are UTF-8
+  bool quiet = false;  // -q, --quiet: no banner and no final line
 };
 
 // The options: each spelling sets its flag. A new option is a row here and a flag above.
@@ -29,16 +30,21 @@ struct OptionSpelling {
 };
 inline constexpr OptionSpelling kOptionSpellings[] = {
     {"--utf8", &Options::utf8},
+    {"-q", &Options::quiet},
+    {"--quiet", &Options::quiet},
 };
 
 // The usage texts' line for the options, after their syntax line.
 inline constexpr std::string_view kOptionsUsageLine =
-    "Options before the name: --utf8 (text files in UTF-8), -- (ends the options)";
+    "Options before the name: -q, --utf8 (text files in UTF-8), -- (ends the options)";
 
 struct CommandLine {
   Request request = Request::kUsageError;
   Options options;
   std::string_view base_argument;  // for kConvert: the argument that names the menu
+  // For kUsageError, why: and the unknown option, or the first argument past the base name.
+  enum class Why { kNoBaseName, kUnknownOption, kExtraArgument } why = Why::kNoBaseName;
+  std::string_view stray;
 };
 
 // Only a whole argument is a request, and only alone: "./--help" names a file called --help.

@@ -1,6 +1,7 @@
 // Console output, start-up and checked opening.
 #include "formats/console.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "formats/code_page_437.h"
@@ -24,16 +25,31 @@ void end_line() {
   }
 }
 
-[[noreturn]] void open_failed(std::string_view message, std::string_view path, int system_error) {
+bool quiet = false;
+
+[[noreturn]] void open_failed(Message message, const std::string& path, int system_error,
+                              Message why) {
   platform::discard_outputs();
-  say(message, path);
+  say(message, {path});
+  tell_program(why, {path, error_text(system_error)});
   std::exit(system_error_number(system_error));
+}
+
+// "pageweld" for the banner "PAGEWELD version 0.2".
+std::string program_name_of(std::string_view banner) {
+  std::string name(banner.substr(0, banner.find(' ')));
+  for (char& c : name) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name;
 }
 
 bool quote_utf8 = false;
 
-// Text of a file quoted in a message: its code page 437 bytes as they are, or their UTF-8
-// after quote_in_utf8(). The view lasts until the next call.
+}  // namespace
+
+void quote_in_utf8() { quote_utf8 = true; }
+
 std::string_view quoted(std::string_view text) {
   // The longest text quoted is a command line of 4096 characters.
   constexpr std::size_t kMostQuoted = 4096;
@@ -45,13 +61,9 @@ std::string_view quoted(std::string_view text) {
   return {utf8, static_cast<std::size_t>(end - utf8)};
 }
 
-}  // namespace
-
-void quote_in_utf8() { quote_utf8 = true; }
-
 void say(std::string_view line) {
   const platform::LinePiece pieces[] = {{line, platform::TextBytes::kUtf8}};
-  if (!platform::write_console_line(pieces)) {
+  if (!platform::write_console_line(stdout, pieces)) {
     put(line);
     end_line();
   }
@@ -61,7 +73,7 @@ void say(std::string_view a, std::string_view b, std::string_view c) {
   const platform::LinePiece pieces[] = {{a, platform::TextBytes::kUtf8},
                                         {b, platform::TextBytes::kUtf8},
                                         {c, platform::TextBytes::kUtf8}};
-  if (!platform::write_console_line(pieces)) {
+  if (!platform::write_console_line(stdout, pieces)) {
     put(a);
     put(b);
     put(c);
@@ -75,7 +87,7 @@ void say_quoting(std::string_view a, std::string_view text, std::string_view c) 
       {a, platform::TextBytes::kUtf8},
       {b, quote_utf8 ? platform::TextBytes::kUtf8 : platform::TextBytes::kCodePage437},
       {c, platform::TextBytes::kUtf8}};
-  if (!platform::write_console_line(pieces)) {
+  if (!platform::write_console_line(stdout, pieces)) {
     put(a);
     put(b);
     put(c);
@@ -89,10 +101,34 @@ void say(std::span<const std::string_view> lines) {
   }
 }
 
+void say_unless_quiet(std::string_view line) {
+  if (!quiet) {
+    say(line);
+  }
+}
+
+void say_unless_quiet(Message message) {
+  if (!quiet) {
+    say(message);
+  }
+}
+
+void say_on_stderr(std::string_view line) {
+  const platform::LinePiece pieces[] = {{line, platform::TextBytes::kMixed}};
+  if (platform::write_console_line(stderr, pieces)) {
+    return;
+  }
+  if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size() ||
+      std::fputc('\n', stderr) == EOF || std::fflush(stderr) != 0) {
+    std::clearerr(stderr);
+  }
+}
+
 CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage) {
   platform::start_up();
   platform::utf8_arguments(argc, argv);
+  set_program_name(program_name_of(banner));
   const CommandLine line = read_command_line(argc, argv);
   switch (line.request) {
     case Request::kConvert:
@@ -105,33 +141,47 @@ CommandLine start_program(int argc, char** argv, std::string_view banner,
       std::exit(0);
     case Request::kUsageError:
       say(usage);
+      switch (line.why) {
+        case CommandLine::Why::kNoBaseName:
+          tell_program(Message::kNoBaseName);
+          break;
+        case CommandLine::Why::kUnknownOption:
+          tell_program(Message::kUnknownOption, {printable(line.stray)});
+          break;
+        case CommandLine::Why::kExtraArgument:
+          tell_program(Message::kExtraArgument, {printable(line.stray)});
+          break;
+      }
       std::exit(kUsageErrorStatus);
   }
-  say(banner);
+  quiet = line.options.quiet;
+  say_unless_quiet(banner);
   return line;
 }
 
-std::FILE* open_for_reading(const std::string& path, std::string_view open_error) {
+std::FILE* open_for_reading(const std::string& path, Message open_error) {
   int error = 0;
   std::FILE* file = platform::open_input(path, error);
   if (file == nullptr) {
-    open_failed(open_error, path, error);
+    open_failed(open_error, path, error, Message::kCannotOpen);
   }
   return file;
 }
 
-std::FILE* create_for_writing(const std::string& path, std::string_view open_error) {
+std::FILE* create_for_writing(const std::string& path, Message open_error) {
   int error = 0;
   std::FILE* file = platform::open_output(path, error);
   if (file == nullptr) {
-    open_failed(open_error, path, error);
+    open_failed(open_error, path, error, Message::kCannotCreate);
   }
   return file;
 }
 
 void commit_outputs() {
   if (const int error = platform::commit_outputs(); error != 0) {
-    fatal_io_error(write_error_number(error), 0);  // a lack of room copying in place is 101
+    // A lack of room copying in place is 101.
+    fatal_io_error(write_error_number(error), 0,
+                   program_diagnostic(Message::kCannotReplace, {error_text(error)}));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "formats/command_line.h"
+#include "formats/diagnostics.h"
 
 namespace menu {
 
@@ -23,26 +24,39 @@ void say(std::string_view a, std::string_view b, std::string_view c = {});
 void say_quoting(std::string_view a, std::string_view text, std::string_view c);
 // Lines, each as say() writes it.
 void say(std::span<const std::string_view> lines);
+// A line that -q (--quiet) leaves out: the banner and the final line of a conversion.
+void say_unless_quiet(std::string_view line);
+void say_unless_quiet(Message message);
 
-// Makes say_quoting() write quoted text in UTF-8 (the joiner's --utf8).
+// Writes one line to standard error, after everything said on standard output; its failures
+// are left alone as say()'s are. A Windows console is given its characters: UTF-8 where its
+// bytes are UTF-8 (names, text quoted under --utf8), code page 437 elsewhere.
+void say_on_stderr(std::string_view line);
+
+// Text of a file quoted in a message: its code page 437 bytes as they are, or their UTF-8 once
+// quote_in_utf8() has been called (the joiner's --utf8). The view lasts until the next call.
 void quote_in_utf8();
+std::string_view quoted(std::string_view text);
 
 // First thing in main. Makes the standard descriptors, a closed pipe and the file-size limit
 // safe, and Ctrl-C (and Ctrl-Break where there is one) end the program at once: status 255, no
 // message, no temporary file left. Then reads the command line: for a conversion prints the
-// banner and returns its options and base-name argument; for help prints `usage` and exits 0,
-// for the version prints the banner and exits 0, for a usage error prints `usage` and exits 2.
+// banner (unless quiet) and returns its options and base-name argument; for help prints
+// `usage` and exits 0, for the version prints the banner and exits 0, for a usage error prints
+// `usage`, says why on standard error and exits 2. The banner's first word, in lower case,
+// names the program in diagnostics.
 CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage);
 
 // Opens an existing file for reading only. On failure removes every temporary output, prints
-// `open_error` + path and exits with the system's error number of the failed open; a directory
-// is a failure (EISDIR), since reading it is never what the user meant.
-std::FILE* open_for_reading(const std::string& path, std::string_view open_error);
+// `open_error` with the path, then "PROGRAM: PATH: cannot open: " and the system's text for the
+// error on standard error, and exits with the system's error number of the failed open; a
+// directory is a failure (EISDIR), since reading it is never what the user meant.
+std::FILE* open_for_reading(const std::string& path, Message open_error);
 // Opens an output, or fails as open_for_reading does. What is written replaces the file only
 // at commit_outputs(); a fatal stop leaves the file as it was (see platform.h for the files,
-// devices and FIFOs written in place).
-std::FILE* create_for_writing(const std::string& path, std::string_view open_error);
+// devices and FIFOs written in place). Its standard-error line says "cannot create".
+std::FILE* create_for_writing(const std::string& path, Message open_error);
 // Replaces every output by what was written to it, once all are closed; a failure is fatal.
 void commit_outputs();
 

@@ -4,7 +4,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "formats/console.h"
+#include "formats/diagnostics.h"
+#include "formats/menu_record.h"
 #include "formats/platform.h"
 
 namespace menu {
@@ -34,34 +38,52 @@ Flushable::~Flushable() {
 
 std::string fatal_line(int number, std::uint64_t offset) {
   const auto location = static_cast<std::uint32_t>(offset);
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", number % 1000,
-                static_cast<unsigned>(location >> 16), static_cast<unsigned>(location & 0xFFFF));
-  return line;
+  char digits[3][8];
+  std::snprintf(digits[0], sizeof digits[0], "%03d", number % 1000);
+  std::snprintf(digits[1], sizeof digits[1], "%04X", static_cast<unsigned>(location >> 16));
+  std::snprintf(digits[2], sizeof digits[2], "%04X", static_cast<unsigned>(location & 0xFFFF));
+  return compose(Message::kRuntimeError, {digits[0], digits[1], digits[2]});
 }
 
-void fatal_io_error(int number, std::uint64_t offset) {
+void fatal_io_error(int number, std::uint64_t offset, std::string_view diagnostic) {
   bool held_output_failed = false;
+  std::string first_held_diagnostic;
   for (Flushable* writer : open_writers) {
     int held_number = 0;
     std::uint64_t held_offset = 0;
-    if (writer != nullptr && !writer->flush_for_exit(held_number, held_offset) &&
+    std::string held_diagnostic;
+    if (writer != nullptr && !writer->flush_for_exit(held_number, held_offset, held_diagnostic) &&
         !held_output_failed) {
       held_output_failed = true;
       number = held_number;
       offset = held_offset;
+      first_held_diagnostic = std::move(held_diagnostic);
     }
   }
+  if (held_output_failed) {
+    diagnostic = first_held_diagnostic;
+  }
   platform::discard_outputs();
-  // stdout may be the very thing that failed: nothing here is checked any more.
-  const std::string line = fatal_line(number, offset);
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // stdout may be the very thing that failed: say() checks nothing that could stop here.
+  say(std::string_view(fatal_line(number, offset)));
+  say_on_stderr(diagnostic);
   if (fatal_stop != nullptr) {
     fatal_stop(number, offset);
   }
   std::_Exit(number);
+}
+
+void fatal_short_record(std::string_view path, std::uint64_t offset, std::uint64_t bytes_held) {
+  Place place;
+  place.path = path;
+  place.record = offset / kRecordSize + 1;
+  fatal_io_error(kShortRead, offset,
+                 diagnostic(place, Kind::kError, Message::kShortRecord,
+                            {std::to_string(bytes_held)}));
+}
+
+void fatal_io_error(int number, std::uint64_t offset) {
+  fatal_io_error(number, offset, program_diagnostic(Message::kStopped, {std::to_string(number)}));
 }
 
 void set_fatal_stop(FatalStop stop) { fatal_stop = stop; }

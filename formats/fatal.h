@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace menu {
 
@@ -11,11 +12,19 @@ inline constexpr int kShortRead = 100;      // a record read came up short
 inline constexpr int kShortWrite = 101;     // a write did not store everything
 inline constexpr int kBadFunction = 106;    // the joiner's function number is not a number
 
-// Prints "Runtime error NNN at HHHH:LLLL." and exits with `number` as the status. Buffered
-// output of every open writer is pushed to its file first, as it came before the stop: when
-// that fails, the first such failure is the one reported. Then every temporary output is
+// Prints "Runtime error NNN at HHHH:LLLL.", then `diagnostic` on standard error (the line that
+// says where and why), and exits with `number` as the status. Buffered output of every open
+// writer is pushed to its file first, as it came before the stop: when that fails, the first
+// such failure is the one reported, with its own diagnostic. Then every temporary output is
 // removed; no file is closed.
+[[noreturn]] void fatal_io_error(int number, std::uint64_t offset, std::string_view diagnostic);
+// The same with a diagnostic that gives the error number and the system's text for it.
 [[noreturn]] void fatal_io_error(int number, std::uint64_t offset);
+
+// Fatal error 100 for the menu file `path`: the record at `offset` holds only `bytes_held` of
+// its bytes. The diagnostic names the record (1-based, the header record being 1).
+[[noreturn]] void fatal_short_record(std::string_view path, std::uint64_t offset,
+                                     std::uint64_t bytes_held);
 
 // In-process harnesses (fuzz targets) stop at a fatal error without ending the process: a stop
 // set here runs after the fatal line in place of the exit, and must not return (it throws or
@@ -36,9 +45,9 @@ std::string fatal_line(int number, std::uint64_t offset);
 // Writers whose buffers a fatal stop must push out. At most a handful are open at a time.
 class Flushable {
  public:
-  // Writes out what is held; false, with the error number and location the failure is
-  // reported with, when the file did not take it all.
-  virtual bool flush_for_exit(int& number, std::uint64_t& offset) = 0;
+  // Writes out what is held; false, with the error number, location and diagnostic the
+  // failure is reported with, when the file did not take it all.
+  virtual bool flush_for_exit(int& number, std::uint64_t& offset, std::string& diagnostic) = 0;
 
  protected:
   Flushable();

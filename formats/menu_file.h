@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "formats/byte_io.h"
 #include "formats/menu_record.h"
@@ -13,7 +15,9 @@ namespace menu {
 
 class MenuWriter {
  public:
-  explicit MenuWriter(std::FILE* file) : bytes_(file, buffer_, marks_) {}
+  // `path` names the file in the diagnostic of a failure.
+  explicit MenuWriter(std::FILE* file, std::string_view path = {})
+      : bytes_(file, buffer_, marks_, path) {}
 
   // Encoded in place in the write buffer when the record fits. One that would cross the
   // buffer's end goes through write(), so that the buffer still leaves in whole 256 KiB
@@ -39,22 +43,24 @@ class MenuWriter {
 
 // A regular menu file whose size is not a whole number of records is fatal (100) as soon as it
 // is open, before anything is written, with the location reading would reach: the start of the
-// short last record. Other files (a FIFO) are found out when the short record is read.
-inline void check_whole_records(std::FILE* file) {
+// short last record, and the same diagnostic. Other files (a FIFO) are found out when the short
+// record is read.
+inline void check_whole_records(std::FILE* file, std::string_view path) {
   std::uint64_t size = 0;
   if (platform::regular_file_size(file, size) && size % kRecordSize != 0) {
-    fatal_io_error(kShortRead, size - size % kRecordSize);
+    fatal_short_record(path, size - size % kRecordSize, size % kRecordSize);
   }
 }
 
 class MenuReader {
  public:
-  explicit MenuReader(std::FILE* file) : bytes_(file) {}
+  explicit MenuReader(std::FILE* file, std::string_view path = {}) : bytes_(file, path), path_(path) {}
 
   bool at_end() { return bytes_.at_end(); }
 
   // Reads the next record into `record`, every field overwritten. A short record read is
-  // fatal (100), reported at the record's offset.
+  // fatal (100), reported at the record's offset, with the record's number and how many of
+  // its bytes the file holds.
   void read(MenuRecord& record) {
     const std::uint64_t start = bytes_.offset();
     if (const auto buffered = bytes_.available(); buffered.size() >= kRecordSize) {
@@ -65,8 +71,8 @@ class MenuReader {
       return;
     }
     std::uint8_t bytes[kRecordSize];  // a record that straddles two buffer loads
-    if (bytes_.read(bytes, kRecordSize) != kRecordSize) {
-      fatal_io_error(kShortRead, start);
+    if (const std::size_t got = bytes_.read(bytes, kRecordSize); got != kRecordSize) {
+      fatal_short_record(path_, start, got);
     }
     decode(bytes, record);
   }
@@ -74,6 +80,7 @@ class MenuReader {
 
  private:
   ByteReader bytes_;
+  std::string path_;
 };
 
 }  // namespace menu

@@ -71,19 +71,20 @@ int commit_outputs();
 void discard_outputs();
 
 // How the bytes of a piece of a console line are read: names of files are UTF-8 inside the
-// programs, text quoted from a command file is code page 437 bytes.
-enum class TextBytes { kUtf8, kCodePage437 };
+// programs, text quoted from a command file is code page 437 bytes, and a diagnostic holds
+// both (UTF-8 where its bytes are UTF-8, code page 437 bytes elsewhere).
+enum class TextBytes { kUtf8, kCodePage437, kMixed };
 struct LinePiece {
   std::string_view bytes;
   TextBytes kind;
 };
 
-// When standard output is a console that takes characters rather than bytes (a Windows
-// console), writes the pieces and a line end to it as characters, so that every name and quoted
-// text reads right whatever the console's code page, and returns true; a console that refuses
-// them changes nothing. Otherwise (a file, a pipe, and always on other systems) writes nothing
-// and returns false: the caller writes the bytes as they are.
-bool write_console_line(std::span<const LinePiece> pieces);
+// When `stream` (standard output or standard error) is a console that takes characters rather
+// than bytes (a Windows console), writes the pieces and a line end to it as characters, so that
+// every name and quoted text reads right whatever the console's code page, and returns true; a
+// console that refuses them changes nothing. Otherwise (a file, a pipe, and always on other
+// systems) writes nothing and returns false: the caller writes the bytes as they are.
+bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces);
 
 // True when a failed write's error number means the file or the device had no more room
 // (a full device, a quota, the file-size limit), and for 0: a write that stored less than it

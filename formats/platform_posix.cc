@@ -563,7 +563,7 @@ int commit_outputs() {
 void discard_outputs() { remove_temporary_outputs(); }
 
 // A terminal takes bytes: the caller writes them as they are.
-bool write_console_line(std::span<const LinePiece>) { return false; }
+bool write_console_line(std::FILE*, std::span<const LinePiece>) { return false; }
 
 bool is_lack_of_room(int system_error) {
   return system_error == 0 || system_error == ENOSPC || system_error == EFBIG ||

@@ -614,41 +614,96 @@ void discard_outputs() {
   remove_temporary_outputs();
 }
 
+namespace {
+
+// The console behind a standard stream, or nullptr for a file, a pipe or NUL.
+HANDLE console_of(std::FILE* stream) {
+  const intptr_t handle = _get_osfhandle(_fileno(stream));
+  if (handle == -1 || handle == -2) {
+    return nullptr;
+  }
+  const auto output = reinterpret_cast<HANDLE>(handle);
+  DWORD mode = 0;
+  if (GetFileType(output) != FILE_TYPE_CHAR || !GetConsoleMode(output, &mode)) {
+    return nullptr;
+  }
+  return output;
+}
+
+void append_utf8(std::string_view bytes, std::wstring& line) {
+  if (bytes.empty()) {
+    return;
+  }
+  // A byte that is not UTF-8 shows as U+FFFD.
+  const int size = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
+  const std::size_t at = line.size();
+  line.resize(at + static_cast<std::size_t>(n));
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, line.data() + at, n);
+}
+
+void append_code_page_437(std::string_view bytes, std::wstring& line) {
+  for (const char byte : bytes) {
+    line.push_back(static_cast<wchar_t>(code_page_437_character(static_cast<std::uint8_t>(byte))));
+  }
+}
+
+// The length of the UTF-8 sequence at the front of `bytes` (a character below U+10000, as
+// every character of the programs' texts is), or 0 when it is not one.
+std::size_t utf8_sequence(std::string_view bytes) {
+  const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  const auto follows = [&](std::size_t i) { return i < bytes.size() && (b(i) & 0xC0) == 0x80; };
+  if (b(0) >= 0xC2 && b(0) <= 0xDF && follows(1)) {
+    return 2;
+  }
+  if (b(0) >= 0xE0 && b(0) <= 0xEF && follows(1) && follows(2) &&
+      (b(0) != 0xE0 || b(1) >= 0xA0) && (b(0) != 0xED || b(1) < 0xA0)) {
+    return 3;
+  }
+  return 0;
+}
+
+// UTF-8 where the bytes are UTF-8, code page 437 bytes elsewhere.
+void append_mixed(std::string_view bytes, std::wstring& line) {
+  while (!bytes.empty()) {
+    std::size_t n = static_cast<std::uint8_t>(bytes[0]) < 0x80 ? 1 : utf8_sequence(bytes);
+    if (n == 0) {
+      append_code_page_437(bytes.substr(0, 1), line);
+      n = 1;
+    } else {
+      append_utf8(bytes.substr(0, n), line);
+    }
+    bytes.remove_prefix(n);
+  }
+}
+
+}  // namespace
+
 // A console is written in characters (WriteConsoleW): the C runtime would hand it the bytes,
 // which it shows in its own code page (a UTF-8 name as "cafÃ©"). Anything else takes the bytes.
-bool write_console_line(std::span<const LinePiece> pieces) {
-  static const HANDLE console = [] {
-    const intptr_t handle = _get_osfhandle(_fileno(stdout));
-    if (handle == -1 || handle == -2) {
-      return HANDLE{nullptr};
-    }
-    const auto output = reinterpret_cast<HANDLE>(handle);
-    DWORD mode = 0;
-    if (GetFileType(output) != FILE_TYPE_CHAR || !GetConsoleMode(output, &mode)) {
-      return HANDLE{nullptr};  // a file, a pipe or NUL
-    }
-    return output;
-  }();
+bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces) {
+  static const HANDLE out = console_of(stdout);
+  static const HANDLE err = console_of(stderr);
+  const HANDLE console = stream == stderr ? err : out;
   if (console == nullptr) {
     return false;
   }
   std::wstring line;
   for (const LinePiece& piece : pieces) {
-    if (piece.kind == TextBytes::kCodePage437) {
-      for (const char byte : piece.bytes) {
-        line.push_back(static_cast<wchar_t>(code_page_437_character(static_cast<std::uint8_t>(byte))));
-      }
-    } else if (!piece.bytes.empty()) {
-      // A byte that is not UTF-8 shows as U+FFFD.
-      const int size = static_cast<int>(piece.bytes.size());
-      const int n = MultiByteToWideChar(CP_UTF8, 0, piece.bytes.data(), size, nullptr, 0);
-      const std::size_t at = line.size();
-      line.resize(at + static_cast<std::size_t>(n));
-      MultiByteToWideChar(CP_UTF8, 0, piece.bytes.data(), size, line.data() + at, n);
+    switch (piece.kind) {
+      case TextBytes::kUtf8:
+        append_utf8(piece.bytes, line);
+        break;
+      case TextBytes::kCodePage437:
+        append_code_page_437(piece.bytes, line);
+        break;
+      case TextBytes::kMixed:
+        append_mixed(piece.bytes, line);
+        break;
     }
   }
   line += L"\r\n";
-  std::fflush(stdout);  // what the runtime still holds goes out before the line
+  std::fflush(stream);  // what the runtime still holds goes out before the line
   std::size_t done = 0;
   while (done < line.size()) {
     DWORD written = 0;

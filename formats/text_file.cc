@@ -75,7 +75,8 @@ void TextReader::check_for_bare_lf(std::size_t n) {
     cr_before_check_ = end[-1] == kCR;
   }
   if (bare_lf_found_ && at + n > lf_check_at_) {
-    say("WARNING : ", path_, " has a bare LF. Only CR ends a line.");
+    say(Message::kBareLf, {path_});
+    tell(place_at(lf_check_at_), Kind::kWarning, Message::kBareLfHere);
     lf_check_at_ = kNever;
   }
 }
@@ -118,6 +119,7 @@ void TextReader::skip_rest_of_cr_line_end() {
 std::size_t TextReader::read_line(char* out, std::size_t capacity) {
   if (lone_crs_ != 0) {
     take_lone_cr();  // an empty line
+    start_line();
     return 0;
   }
   const bool lf_ends_line = lf_ends_lines();
@@ -147,12 +149,14 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     // CR LF, the usual line end, in one step when both are at hand.
     if (end == kCR && n + 1 < chunk.size() && chunk[n + 1] == kLF) {
       consume(n + 2);
+      start_line();
       return kept;
     }
     consume(n + 1);
     if (end == kCR) {
       skip_rest_of_cr_line_end();
     }
+    start_line();
     return kept;
   }
 }

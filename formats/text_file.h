@@ -19,6 +19,7 @@
 #include "formats/bounded_string.h"
 #include "formats/code_page_437.h"
 #include "formats/byte_io.h"
+#include "formats/diagnostics.h"
 #include "formats/text_source.h"
 
 namespace menu {
@@ -29,10 +30,10 @@ inline constexpr char kCtrlZ = '\x1A';
 
 class TextReader {
  public:
-  // `path` names the file in its warning; `utf8` reads it as UTF-8 whatever its first bytes
-  // (see TextSource for the encodings a file may be in).
+  // `path` names the file in its warnings and diagnostics; `utf8` reads it as UTF-8 whatever
+  // its first bytes (see TextSource for the encodings a file may be in).
   TextReader(std::FILE* file, std::string path, bool utf8 = false)
-      : bytes_(file, utf8), path_(std::move(path)) {}
+      : bytes_(file, utf8, path), path_(std::move(path)) {}
 
   // True at the physical end of the file or when the next byte is a Ctrl-Z.
   bool at_end() { return peek() < 0; }
@@ -51,6 +52,8 @@ class TextReader {
     const int c = bytes_.peek();
     return c == kCtrlZ ? -1 : c;
   }
+  // A CR is taken with the rest of its line end (the CRs and the LF after it that belong to
+  // it), so that lines are counted as read_line() counts them.
   int get() {
     const int c = peek();
     if (c < 0) {
@@ -58,8 +61,15 @@ class TextReader {
     }
     if (lone_crs_ != 0) {
       take_lone_cr();
-    } else {
-      consume(1);
+      start_line();
+      return c;
+    }
+    consume(1);
+    if (c == kCR) {
+      skip_rest_of_cr_line_end();
+      start_line();
+    } else if (c == kLF && lf_ends_lines()) {
+      start_line();
     }
     return c;
   }
@@ -74,12 +84,34 @@ class TextReader {
 
   // The file offset of the next byte, where it begins in the file as written.
   std::uint64_t offset() const { return lone_crs_ != 0 ? lone_cr_at_ : bytes_.offset(); }
+  // How many characters (stored bytes) lie before the read position; the same as offset() in
+  // a code page 437 file. The CRs of a run not yet handed out lie after it.
+  std::uint64_t position() const { return bytes_.position() - lone_crs_; }
+  // The line the read position is in (1-based, counted by the line ends read), and the column
+  // (1-based, in characters) of `position`, a position in that line.
+  std::uint64_t line() const { return line_; }
+  std::uint64_t column_of(std::uint64_t position) const { return position - line_start_ + 1; }
+  const std::string& path() const { return path_; }
+  // Where a diagnostic about the character at `position`, in the current line, points.
+  Place place_at(std::uint64_t position) const {
+    Place place;
+    place.path = path_;
+    place.line = line_;
+    place.column = column_of(position);
+    return place;
+  }
   void close() { bytes_.close(); }
 
   // How many bytes at the start of a file decide whether it is LF-ended.
   static constexpr std::size_t kLineEndSample = 64 * 1024;
 
  private:
+  // A whole line end has been read: the next byte starts a new line.
+  void start_line() {
+    ++line_;
+    line_start_ = position();
+  }
+
   static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 
   // Whether an LF ends a line: decided, before the first byte is read, by the first
@@ -132,6 +164,8 @@ class TextReader {
   std::uint64_t lone_crs_ = 0;
   std::uint64_t lone_cr_at_ = 0;
   std::uint64_t lone_cr_width_ = 1;
+  std::uint64_t line_ = 1;
+  std::uint64_t line_start_ = 0;  // the position of the current line's first character
 };
 
 // Writes lines of code page 437 bytes; with `utf8` the file begins with the mark EF BB BF and
@@ -139,8 +173,9 @@ class TextReader {
 // sequences and line ends, as they are).
 class TextWriter {
  public:
-  explicit TextWriter(std::FILE* file, bool utf8 = false)
-      : bytes_(file, buffer_, marks_), utf8_(utf8) {
+  // `path` names the file in the diagnostic of a failure.
+  explicit TextWriter(std::FILE* file, bool utf8 = false, std::string_view path = {})
+      : bytes_(file, buffer_, marks_, path), utf8_(utf8) {
     if (utf8_) {
       bytes_.write("\xEF\xBB\xBF", 3);
     }

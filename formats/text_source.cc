@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "formats/code_page_437.h"
+#include "formats/diagnostics.h"
 #include "formats/fatal.h"
 
 namespace menu {
@@ -132,9 +133,16 @@ bool TextSource::next_window() {
   return pos_ != end_;
 }
 
+void TextSource::bad_sequence() const {
+  fatal_io_error(EILSEQ, end_offset_,
+                 program_diagnostic(Message::kBadSequence,
+                                    {raw_.path(), std::to_string(end_offset_),
+                                     encoding_ == Encoding::kUtf8 ? "UTF-8" : "UTF-16"}));
+}
+
 void TextSource::decode_block() {
   if (stop_ == Stop::kBadSequence) {
-    fatal_io_error(EILSEQ, end_offset_);
+    bad_sequence();
   }
   std::size_t n = 0;
   window_offset_ = end_offset_;
@@ -156,7 +164,7 @@ void TextSource::decode_block() {
   }
   end_ = stored_.data() + n;
   if (n == 0 && stop_ == Stop::kBadSequence) {
-    fatal_io_error(EILSEQ, end_offset_);
+    bad_sequence();
   }
 }
 

@@ -20,7 +20,9 @@ namespace menu {
 
 class TextSource {
  public:
-  TextSource(std::FILE* file, bool utf8) : raw_(file), utf8_(utf8) {}
+  // `path` names the file in the diagnostic of a failed read.
+  TextSource(std::FILE* file, bool utf8, std::string_view path = {})
+      : raw_(file, path), utf8_(utf8) {}
 
   // The stored bytes from the read position on, as many as are at hand; empty only at the end
   // of the file.
@@ -62,6 +64,8 @@ class TextSource {
   // The next block of stored bytes: up to the end of the file, a Ctrl-Z, a bad sequence or a
   // full block. At the bad sequence itself, the fatal error.
   void decode_block();
+  // The fatal error at a bad sequence (EILSEQ), with its file offset.
+  [[noreturn]] void bad_sequence() const;
   // The stored byte of the next character, -1 at the end of the file, -2 for a bad sequence.
   int decode_utf8();
   int decode_utf16();

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
+#include "formats/diagnostics.h"
 #include "formats/menu_record.h"
 #include "formats/number.h"
 #include "formats/option_table.h"
@@ -16,8 +18,10 @@
 namespace menu {
 
 // `options` is the entry line after its function number; `record.function` is already set.
-// Tokens the reader cannot use are reported as warnings and skipped; nothing here stops.
-void read_entry_line(std::string_view options, MenuRecord& record);
+// Tokens the reader cannot use are reported as warnings and skipped; nothing here stops. Each
+// warning, and each value stored otherwise than written, is said on standard error at its
+// token's place: `origin` is where the first character of `options` stands.
+void read_entry_line(std::string_view options, MenuRecord& record, const Place& origin = {});
 
 // The same with the options of any table; the joiner's are kOptions.
 template <const auto& kTable>
@@ -96,13 +100,34 @@ inline std::size_t after_token(std::string_view text, std::size_t from) {
   return past(text, end_of_token(text, from));
 }
 
+// ---- Diagnostics on standard error, at the place of a token in the option text.
+
+// The element a row names in diagnostics: "SEC", or "N5" for element 5 of N.
+struct Element {
+  std::string_view row;
+  std::int32_t index;  // 1-based; 0 for a field of one element
+};
+
+// The value text of `token` is not a number: after the value reader's warning, says what was
+// stored instead.
+void value_not_a_number(std::string_view text, const Token& token, Element element);
+// A value stored as its low bits: says which.
+void does_not_fit(std::string_view text, const Token& token, Element element, std::int32_t value,
+                  std::int64_t most, std::int64_t stored);
+// A name of more than three letters, read by its first three.
+void long_name(std::string_view text, const Token& token);
+// HOT or MIS whose token is not "/HOT=" or "/MIS=" and a value: five characters are removed
+// whatever they are, and `stored` is what was kept.
+void five_removed(std::string_view text, const Token& token, std::string_view row,
+                  std::string_view stored);
+
 // The number of a token's value text, read up to the blank that ends the token: the value
 // reader's number, with its warning when that text is not one.
 struct TokenValue {
   std::int32_t value;
   std::size_t next;  // where the search for the next token starts
 };
-inline TokenValue read_token_value(std::string_view text, const Token& token) {
+inline TokenValue read_token_value(std::string_view text, const Token& token, Element element) {
   const FrontNumber number = read_front_number(text.substr(token.value));
   const std::size_t end = token.value + number.length;
   if (number.is_number && (end == text.size() || text[end] == ' ')) {
@@ -110,15 +135,25 @@ inline TokenValue read_token_value(std::string_view text, const Token& token) {
   }
   // Not a number: the warning names the whole value text.
   const std::size_t value_end = end_of_token(text, end);
-  return {read_value(text.substr(token.value, value_end - token.value)), past(text, value_end)};
+  if (const auto value = read_value(text.substr(token.value, value_end - token.value))) {
+    return {*value, past(text, value_end)};
+  }
+  value_not_a_number(text, token, element);
+  return {0, past(text, value_end)};
 }
 
 // The element a name selects, 1-based and in range or not: 1 for a whole name, the third
-// character's digit for two letters and a digit (NF1), the number after the letter (N12).
-std::int32_t index_in(OptionKind kind, const Name& name);
+// character's digit for two letters and a digit (NF1), the number after the letter (N12). An
+// index text that is not a number gives 0, after its warnings.
+std::int32_t index_in(OptionKind kind, std::string_view row, std::string_view text,
+                      const Token& token);
 
-// "WARNING : <name> is not supported. Ignoring command."
-void not_supported(const Name& name);
+// "WARNING : <name> is not supported. Ignoring command.", and on standard error why: no name,
+// no "/", a control character, a name read across a blank, or no such option.
+void not_supported(std::string_view text, const Token& token);
+// The same for an index out of its row's range.
+void index_out_of_range(OptionKind kind, std::string_view row, std::size_t count,
+                        std::string_view text, const Token& token);
 
 // HOT and MIS take their text from the token's start on, past its first five characters
 // whatever they are ("/HOT=" and "/MIS=" as the splitter writes them). `rest` runs from the
@@ -129,7 +164,7 @@ struct HotKey {
   std::size_t read;  // where in `rest` the search for the next token starts
 };
 // One character, upper-cased, or "#" and the number of its code.
-HotKey hot_key(std::string_view rest);
+HotKey hot_key(std::string_view text, const Token& token);
 // The rest of the text, blanks included.
 std::string_view mis_text(std::string_view rest);
 
@@ -138,15 +173,30 @@ std::string_view mis_text(std::string_view rest);
 template <typename Row>
 std::size_t read_option(const Row& row, std::string_view text, const Token& token,
                         MenuRecord& record) {
-  using Element = typename Row::Element;
-  if constexpr (std::is_integral_v<Element>) {
-    const std::int32_t index = index_in(row.kind, token.name);
+  using Field = typename Row::Element;
+  // The name's "=" is not the fifth character of the token: a name of more than three letters,
+  // or one read on past the token's end.
+  const bool long_token = token.value != token.start + kNameLength + 2;
+  const bool long_name_read = token.value > token.start + kNameLength + 2;
+  if constexpr (std::is_integral_v<Field>) {
+    const std::int32_t index = index_in(row.kind, row.name, text, token);
     if (index < 1 || index > static_cast<std::int32_t>(Row::count)) {
-      not_supported(token.name);
+      index_out_of_range(row.kind, row.name, Row::count, text, token);
       return after_token(text, token.start);
     }
-    const TokenValue value = read_token_value(text, token);
-    row.element(record, static_cast<std::size_t>(index - 1)) = static_cast<Element>(value.value);
+    if (long_name_read) {
+      long_name(text, token);
+    }
+    const Element element{row.name, Row::count > 1 ? index : 0};
+    const TokenValue value = read_token_value(text, token, element);
+    const auto stored = static_cast<Field>(value.value);
+    row.element(record, static_cast<std::size_t>(index - 1)) = stored;
+    if constexpr (!std::is_same_v<Field, std::int32_t>) {
+      // Negative values are above the largest as unsigned 32 bits: one test for both ends.
+      if (static_cast<std::uint32_t>(value.value) > std::numeric_limits<Field>::max()) {
+        does_not_fit(text, token, element, value.value, std::numeric_limits<Field>::max(), stored);
+      }
+    }
     return value.next;
   } else if (record.function != 0) {
     // Accepted without a function too, but stored only with one.
@@ -154,10 +204,16 @@ std::size_t read_option(const Row& row, std::string_view text, const Token& toke
     auto& field = row.element(record, 0);
     if (row.kind == OptionKind::kMis) {
       field.assign(mis_text(rest));
+      if (long_token) {
+        five_removed(text, token, row.name, field.view());
+      }
       return text.size();
     }
-    const HotKey hot = hot_key(rest);
+    const HotKey hot = hot_key(text, token);
     field.assign({&hot.key, hot.present ? 1u : 0u});
+    if (long_token) {
+      five_removed(text, token, row.name, field.view());
+    }
     return token.start + hot.read;
   }
   return after_token(text, token.start);
@@ -211,7 +267,7 @@ std::size_t read_token(std::string_view text, const Token& token, MenuRecord& re
   }
   (std::make_index_sequence<26>{});
   if (next == kNotRead) {
-    not_supported(token.name);
+    not_supported(text, token);
     next = after_token(text, token.start);
   }
   return next;

@@ -2,7 +2,9 @@
 #include "joiner/join.h"
 
 #include <optional>
+#include <string>
 
+#include "formats/console.h"
 #include "formats/little_endian.h"
 #include "formats/number.h"
 #include "joiner/entry_line_reader.h"
@@ -13,27 +15,79 @@ namespace {
 
 constexpr std::size_t kFunctionTokenLength = 32;  // only the first 32 characters count
 
+// Where the pieces of a line read into `chars` stand: `first` is the place of its first
+// character, taken before the read moved past the line's end.
+struct LineRead {
+  Place first;
+  const char* chars;
+
+  Place place_of(std::string_view piece) const {
+    Place place = first;
+    place.column += static_cast<std::uint64_t>(piece.data() - chars);
+    return place;
+  }
+};
+
+// One of the header line's numbers, kept as its low byte; `what` names it in diagnostics.
+std::uint8_t header_value(const LineRead& line, std::string_view rest, std::string_view what) {
+  const std::string_view text = value_text(rest);
+  const auto value = read_value(text);
+  if (!value) {
+    tell(line.place_of(text), Kind::kWarning, Message::kHeaderNotANumber,
+         {what, printable(text)});
+    return 0;
+  }
+  if (*value < 0 || *value > 255) {
+    tell(line.place_of(text), Kind::kWarning, Message::kHeaderDoesNotFit,
+         {what, std::to_string(*value), std::to_string(low8(*value))});
+  }
+  return low8(*value);
+}
+
+// A word of the header line that reads as an option token ('/SEC=10'): the entries were
+// probably written from line 1, with no header line.
+void check_header_for_options(const LineRead& line, std::string_view header) {
+  std::string_view rest = header;
+  while (drop_front_token(rest)) {
+    const std::string_view word = rest.substr(0, rest.find(' '));
+    if (word.size() >= 3 && word[0] == '/' && word.find('=') != std::string_view::npos &&
+        ((word[1] >= 'A' && word[1] <= 'Z') || (word[1] >= 'a' && word[1] <= 'z'))) {
+      tell(line.place_of(word), Kind::kWarning, Message::kHeaderLooksLikeEntry,
+           {printable(word)});
+      return;
+    }
+  }
+}
+
 // Line 1: foreground (also the header's function), background, then the menu's text.
 MenuRecord header_record(TextReader& command) {
   MenuRecord record;
-  char line[kCommandLineCapacity];
-  std::string_view rest(line, command.read_line(line, sizeof line));
-  record.function = record.FGC = low8(read_value(value_text(rest)));
+  char chars[kCommandLineCapacity];
+  const LineRead line{command.place_at(command.position()), chars};
+  std::string_view rest(chars, command.read_line(chars, sizeof chars));
+  const std::string_view header = rest;
+  record.function = record.FGC = header_value(line, rest, "foreground colour");
   if (!drop_front_token(rest)) {
     rest = "0";
   }
-  record.BGC = low8(read_value(value_text(rest)));
+  record.BGC = header_value(line, rest, "background colour");
   if (!drop_front_token(rest)) {
     rest = {};
   }
   record.text.assign(rest);
+  check_header_for_options(line, header);
   return record;
 }
+
+struct Function {
+  std::uint8_t value;
+  std::uint64_t start;  // the position of its first character, in the current line
+};
 
 // Skips blanks, line ends and other control bytes, then reads the function number; nothing
 // when the file ends first. A token that is not a number is fatal (106), reported at its
 // first byte so that the line can be found.
-std::optional<std::uint8_t> read_function(TextReader& command) {
+std::optional<Function> read_function(TextReader& command) {
   int c = command.peek();
   while (c >= 0 && c <= ' ') {
     command.get();
@@ -42,7 +96,8 @@ std::optional<std::uint8_t> read_function(TextReader& command) {
   if (c < 0) {
     return std::nullopt;
   }
-  const std::uint64_t start = command.offset();
+  const std::uint64_t offset = command.offset();  // the fatal error's location
+  const std::uint64_t start = command.position();
   char token[kFunctionTokenLength];
   std::size_t length = 0;
   while (c > ' ') {
@@ -54,38 +109,74 @@ std::optional<std::uint8_t> read_function(TextReader& command) {
   }
   const auto value = parse_number({token, length});
   if (!value) {
-    fatal_io_error(kBadFunction, start);
+    fatal_io_error(kBadFunction, offset,
+                   diagnostic(command.place_at(start), Kind::kError, Message::kFunctionNotANumber,
+                              {printable({token, length})}));
   }
-  return low8(*value);
+  if (static_cast<std::uint32_t>(*value) > 255) {
+    tell(command.place_at(start), Kind::kWarning, Message::kFunctionDoesNotFit,
+         {std::to_string(*value), std::to_string(low8(*value))});
+  }
+  return Function{low8(*value), start};
 }
 
 }  // namespace
 
 void join(TextReader& display, TextReader& command, MenuWriter& menu) {
+  // Where the option text of the entry line being read starts; the same path throughout.
+  Place options_place = command.place_at(0);
   if (!command.at_end()) {
     menu.append(header_record(command));
+  } else {
+    tell(command.place_at(command.position()), Kind::kWarning, Message::kEmptyCommandFile);
   }
+  // Display lines and entries that find no partner, for the notes after the loop.
+  std::uint64_t display_lines = 0, entries = 0;
+  std::uint64_t dropped = 0, first_dropped = 0, last_dropped = 0;
+  std::optional<Place> first_without_text;
   char options[kCommandLineCapacity];
   do {
     MenuRecord record;
+    std::uint64_t display_line = 0;
     if (!display.at_end()) {
+      display_line = display.line();
       display.read_line(record.text);
+      ++display_lines;
     } else {
       record.text.assign(";");
     }
     // A pass that finds no function number writes nothing, and its display line is dropped.
-    if (command.at_end()) {
-      continue;
-    }
-    const auto function = read_function(command);
+    const auto function = command.at_end() ? std::nullopt : read_function(command);
     if (!function) {
+      if (display_line != 0) {
+        first_dropped = dropped++ == 0 ? display_line : first_dropped;
+        last_dropped = display_line;
+      }
       continue;
     }
-    record.function = *function;
+    record.function = function->value;
+    ++entries;
+    if (display_line == 0 && !first_without_text) {
+      first_without_text = command.place_at(function->start);
+    }
+    options_place.line = command.line();
+    options_place.column = command.column_of(command.position());
     const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
-    read_entry_line({options, length}, record);
+    read_entry_line({options, length}, record, options_place);
     menu.append(record);
   } while (!(display.at_end() && command.at_end()));
+  if (dropped != 0) {
+    Place place;
+    place.path = display.path();
+    place.line = first_dropped;
+    place.column = 1;
+    tell(place, Kind::kWarning, Message::kMoreDisplayLines,
+         {std::to_string(first_dropped), std::to_string(last_dropped)});
+  }
+  if (first_without_text) {
+    tell(*first_without_text, Kind::kWarning, Message::kFewerDisplayLines,
+         {std::to_string(display_lines - dropped + 1), std::to_string(entries)});
+  }
 }
 
 }  // namespace menu

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::string_view kBanner = "PAGEWELD version 0.2";
-constexpr std::string_view kOpenError = "Error occred opening : ";
+constexpr menu::Message kOpenError = menu::Message::kWeldOpenError;
 
 constexpr std::string_view kUsage[] = {
     kBanner,
@@ -52,12 +52,12 @@ int main(int argc, char** argv) {
   }
   static menu::TextReader display(display_file, display_path, utf8);
   static menu::TextReader command(command_file, command_path, utf8);
-  static menu::MenuWriter menu(menu_file);
+  static menu::MenuWriter menu(menu_file, menu_path);
   menu::join(display, command, menu);
   display.close();
   command.close();
   menu.close();
   menu::commit_outputs();
-  menu::say("Few, its done.");
+  menu::say_unless_quiet(menu::Message::kDone);
   return 0;
 }

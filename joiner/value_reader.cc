@@ -14,12 +14,12 @@ std::string_view value_text(std::string_view text) {
   return token;
 }
 
-std::int32_t read_value(std::string_view value_text) {
-  if (const auto value = parse_number(value_text)) {
-    return *value;
+std::optional<std::int32_t> read_value(std::string_view value_text) {
+  const auto value = parse_number(value_text);
+  if (!value) {
+    say_quoting(Message::kNotANumber, value_text);
   }
-  say_quoting("WARNING : ", value_text, " is not a number. Value 0 used.");
-  return 0;
+  return value;
 }
 
 bool drop_front_token(std::string_view& text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace menu {
@@ -11,8 +12,9 @@ namespace menu {
 std::string_view value_text(std::string_view text);
 
 // The number a value text is; one that is not a number prints
-// "WARNING : <value text> is not a number. Value 0 used." and gives 0.
-std::int32_t read_value(std::string_view value_text);
+// "WARNING : <value text> is not a number. Value 0 used." and gives nothing, so that the caller
+// can say on standard error what the value was for; 0 is then stored.
+std::optional<std::int32_t> read_value(std::string_view value_text);
 
 // Removes everything up to and including the first blank; false when there is no blank.
 bool drop_front_token(std::string_view& text);

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::string_view kBanner = "PAGESNIP version 0.2";
-constexpr std::string_view kOpenError = "Error occured opening : ";
+constexpr menu::Message kOpenError = menu::Message::kSnipOpenError;
 
 constexpr std::string_view kUsage[] = {
     kBanner,
@@ -33,21 +33,21 @@ int main(int argc, char** argv) {
   // text files are opened only once it has opened and its size is a whole number of records,
   // and replaced only once both are complete.
   std::FILE* menu_file = menu::open_for_reading(menu_path, kOpenError);
-  menu::check_whole_records(menu_file);
+  menu::check_whole_records(menu_file, menu_path);
   std::FILE* display_file = menu::create_for_writing(display_path, kOpenError);
   std::FILE* command_file = menu::create_for_writing(command_path, kOpenError);
 
   // Their buffers (64 KiB to read, 64 KiB and the line marks to write) are static, so that
   // nothing large sits on the stack.
-  static menu::MenuReader menu(menu_file);
+  static menu::MenuReader menu(menu_file, menu_path);
   // With --utf8 both text files are written in UTF-8, each beginning with its mark.
-  static menu::TextWriter display(display_file, line.options.utf8);
-  static menu::TextWriter command(command_file, line.options.utf8);
+  static menu::TextWriter display(display_file, line.options.utf8, display_path);
+  static menu::TextWriter command(command_file, line.options.utf8, command_path);
   menu::split(menu, display, command);
   display.close();
   command.close();
   menu.close();
   menu::commit_outputs();
-  menu::say("Few, its done.");
+  menu::say_unless_quiet(menu::Message::kDone);
   return 0;
 }

@@ -9,7 +9,7 @@ const std::string kWeldUsage =
     "PAGEWELD version 0.2\n"
     "\n"
     "Syntax: PAGEWELD [<path>\\]<Basic-file-name> \n"
-    "Options before the name: --utf8 (text files in UTF-8), -- (ends the options)\n"
+    "Options before the name: -q, --utf8 (text files in UTF-8), -- (ends the options)\n"
     "\n"
     "[<path>\\]<Basic-File-Name> for short: BFN\n"
     "\n"
@@ -26,7 +26,7 @@ const std::string kSnipUsage =
     "PAGESNIP version 0.2\n"
     "\n"
     "Syntax: PAGESNIP [<path>\\]<MNU-file> \n"
-    "Options before the name: --utf8 (text files in UTF-8), -- (ends the options)\n"
+    "Options before the name: -q, --utf8 (text files in UTF-8), -- (ends the options)\n"
     "\n"
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same\n"
     "directory <MNU-file>.DIS and <MNU-file>.CMD.\n";
@@ -45,36 +45,51 @@ struct ArgumentCase {
   enum Output { kUsage, kBanner, kOpenError, kConverted } output;
   int status;
   std::string base = {};  // the base name converted, or not found
+  // For a usage error, its standard-error line after "PROGRAM: ": kNoName, kExtra followed by
+  // the argument and "'", or kNotOption followed by the argument and "'" and kOptions.
+  std::string err = {};
+  bool quiet = false;  // -q or --quiet: no banner, no final line
 };
+
+const std::string kNoName = "no base name given";
+const std::string kExtra = "' is an argument too many: one base name is taken";
+const std::string kNotOption =
+    "' is not an option: the options are -q, --quiet, --utf8 and --, before the base name";
+std::string extra(const std::string& argument) { return "'" + argument + kExtra; }
+std::string not_option(const std::string& argument) { return "'" + argument + kNotOption; }
 
 // Each of these has its input files in every case's directory.
 const std::string kNames[] = {"--help", "main", "-x", "--", "--utf8"};
 
 const ArgumentCase kArgumentCases[] = {
-    {{}, ArgumentCase::kUsage, 2},
+    {{}, ArgumentCase::kUsage, 2, {}, kNoName},
     {{"--help"}, ArgumentCase::kUsage, 0},
     {{"-h"}, ArgumentCase::kUsage, 0},
     {{"/?"}, ArgumentCase::kUsage, 0},
     {{"--version"}, ArgumentCase::kBanner, 0},
     // A request only alone; otherwise options, then exactly one base name.
-    {{"--help", "main"}, ArgumentCase::kUsage, 2},
-    {{"main", "--version"}, ArgumentCase::kUsage, 2},
-    {{"a", "b", "c"}, ArgumentCase::kUsage, 2},
-    {{"--utf8", "--help"}, ArgumentCase::kUsage, 2},
-    {{"--utf8"}, ArgumentCase::kUsage, 2},
-    {{"--"}, ArgumentCase::kUsage, 2},
-    {{"--utf8", "--"}, ArgumentCase::kUsage, 2},
-    {{"main", "--utf8"}, ArgumentCase::kUsage, 2},
-    {{"--", "main", "x"}, ArgumentCase::kUsage, 2},
-    {{"--", "--", "main"}, ArgumentCase::kUsage, 2},
+    {{"--help", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--help")},
+    {{"main", "--version"}, ArgumentCase::kUsage, 2, {}, extra("--version")},
+    {{"a", "b", "c"}, ArgumentCase::kUsage, 2, {}, extra("b")},
+    {{"--utf8", "--help"}, ArgumentCase::kUsage, 2, {}, not_option("--help")},
+    {{"--utf8"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"--"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"--utf8", "--"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"main", "--utf8"}, ArgumentCase::kUsage, 2, {}, extra("--utf8")},
+    {{"--", "main", "x"}, ArgumentCase::kUsage, 2, {}, extra("x")},
+    {{"--", "--", "main"}, ArgumentCase::kUsage, 2, {}, extra("main")},
+    {{"main", ""}, ArgumentCase::kUsage, 2, {}, extra("")},
     // Anything else that begins with "-" before the base name is no file name.
-    {{"--utf-8", "main"}, ArgumentCase::kUsage, 2},
-    {{"--UTF8", "main"}, ArgumentCase::kUsage, 2},
-    {{"-u", "main"}, ArgumentCase::kUsage, 2},
-    {{"--HELP"}, ArgumentCase::kUsage, 2},
-    {{"-version"}, ArgumentCase::kUsage, 2},
-    {{"-x"}, ArgumentCase::kUsage, 2},
-    {{"-"}, ArgumentCase::kUsage, 2},
+    {{"--utf-8", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--utf-8")},
+    {{"--UTF8", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--UTF8")},
+    {{"-u", "main"}, ArgumentCase::kUsage, 2, {}, not_option("-u")},
+    {{"--HELP"}, ArgumentCase::kUsage, 2, {}, not_option("--HELP")},
+    {{"-version"}, ArgumentCase::kUsage, 2, {}, not_option("-version")},
+    {{"-x"}, ArgumentCase::kUsage, 2, {}, not_option("-x")},
+    {{"-"}, ArgumentCase::kUsage, 2, {}, not_option("-")},
+    {{"-Q", "main"}, ArgumentCase::kUsage, 2, {}, not_option("-Q")},
+    {{"-q"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"main", "-q"}, ArgumentCase::kUsage, 2, {}, extra("-q")},
     // Base names.
     {{"main"}, ArgumentCase::kConverted, 0, "main"},
     {{"./--help"}, ArgumentCase::kConverted, 0, "--help"},
@@ -87,6 +102,10 @@ const ArgumentCase kArgumentCases[] = {
     {{"--", "--utf8"}, ArgumentCase::kConverted, 0, "--utf8"},
     {{"missing"}, ArgumentCase::kOpenError, 2, "missing"},
     {{"--", "-missing"}, ArgumentCase::kOpenError, 2, "-missing"},
+    // -q and --quiet: no banner, no final line; errors as ever.
+    {{"-q", "main"}, ArgumentCase::kConverted, 0, "main", {}, true},
+    {{"--quiet", "--utf8", "--", "-x"}, ArgumentCase::kConverted, 0, "-x", {}, true},
+    {{"--utf8", "-q", "missing"}, ArgumentCase::kOpenError, 2, "missing", {}, true},
 };
 
 TEST(CommandLine, EachFormGivesItsTextAndStatus) {
@@ -104,11 +123,14 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
       TempDir dir;
       for (const std::string& name : kNames) {
         for (const std::string& input : p.inputs) {
-          write_file(dir / (name + input), "");
+          // A command file with its header line: an empty one is warned of.
+          write_file(dir / (name + input), input == ".cmd" ? "7 0 x\r\n" : "");
         }
       }
       const RunResult r = run(dir.path(), p.program, c.args);
-      std::string expected;
+      const std::string name = fs::path(p.program).filename().string() + ": ";
+      const std::string banner = c.quiet ? "" : p.banner;
+      std::string expected, expected_err = c.err.empty() ? "" : name + c.err + "\n";
       switch (c.output) {
         case ArgumentCase::kUsage:
           expected = p.usage;
@@ -117,14 +139,15 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
           expected = p.banner;
           break;
         case ArgumentCase::kOpenError:
-          expected = p.banner + p.open_error + c.base + p.inputs[0] + "\n";
+          expected = banner + p.open_error + c.base + p.inputs[0] + "\n";
+          expected_err = name + c.base + p.inputs[0] + ": cannot open: No such file or directory\n";
           break;
         case ArgumentCase::kConverted:
-          expected = p.banner + kDone;
+          expected = c.quiet ? "" : p.banner + kDone;
           break;
       }
       EXPECT_EQ(r.out, expected);
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, expected_err);
       EXPECT_EQ(r.status, c.status);
       // Only a conversion writes a file, and only those of its base name.
       for (const std::string& name : kNames) {

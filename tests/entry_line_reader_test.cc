@@ -185,7 +185,7 @@ TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(testing::Message() << "text '" << text << "'");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(read_value(value_text(text)), value);
+    EXPECT_EQ(read_value(value_text(text)).value_or(0), value);
     testing::internal::GetCapturedStdout();
   }
 }

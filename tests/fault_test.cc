@@ -13,6 +13,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -181,12 +182,12 @@ TEST(FullDevice, EveryOutputFileOnAFullDeviceIsFatal101AtItsStart) {
                          read_file(fs::path(EXAMPLES_DIR) / "main.cmd")};
   const std::string example_menu = join(example).menu;
   ASSERT_FALSE(example_menu.empty());
-  const std::tuple<const char*, const char*, std::string> cases[] = {
-      {kPageweld, "main.mnu", kWeldBanner},
-      {kPagesnip, "main.dis", kSnipBanner},
-      {kPagesnip, "main.cmd", kSnipBanner},
+  const std::tuple<const char*, const char*, std::string, std::string> cases[] = {
+      {kPageweld, "main.mnu", kWeldBanner, "pageweld"},
+      {kPagesnip, "main.dis", kSnipBanner, "pagesnip"},
+      {kPagesnip, "main.cmd", kSnipBanner, "pagesnip"},
   };
-  for (const auto& [program, output, banner] : cases) {
+  for (const auto& [program, output, banner, name] : cases) {
     SCOPED_TRACE(output);
     TempDir dir;
     write_file(dir / "main.dis", example.display);
@@ -199,7 +200,7 @@ TEST(FullDevice, EveryOutputFileOnAFullDeviceIsFatal101AtItsStart) {
     fs::create_symlink("full", dir / output);
     const RunResult r = run(dir.path(), program, {"main"});
     EXPECT_EQ(r.out, banner + "Runtime error 101 at 0000:0000.\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, name + ": " + output + ": cannot write at byte 0: No space left on device\n");
     EXPECT_EQ(r.status, 101);
     EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir / "full")));
     EXPECT_TRUE(fs::is_symlink(dir / output));
@@ -517,6 +518,8 @@ TEST(FailedSync, IsFatalAtTheEndOfTheFileAndReplacesNothing) {
       // The joiner's one output, the splitter's first: the display file.
       const std::uint64_t end = joiner ? menu.size() : split(menu).display.size();
       EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(number, end));
+      EXPECT_EQ(f.run.err, std::string(joiner ? "pageweld: main.mnu" : "pagesnip: main.dis") +
+                               ": cannot sync to its device: " + std::strerror(error) + "\n");
       EXPECT_EQ(f.run.status, number);
       EXPECT_EQ(joiner ? f.menu : f.display + f.command,
                 joiner ? "old menu" : "old display\r\n7 0 old\r\n");
@@ -943,6 +946,22 @@ std::string arbitrary_bytes(std::mt19937& random, std::size_t pieces) {
   return out;
 }
 
+// "main.cmd:12:5: warning: " or "main.dis:3:1: error: " and a text.
+bool is_text_diagnostic(const std::string& line) {
+  if (line.rfind("main.cmd:", 0) != 0 && line.rfind("main.dis:", 0) != 0) {
+    return false;
+  }
+  std::size_t at = 9;
+  for (int number = 0; number < 2; ++number) {
+    const std::size_t digits = line.find_first_not_of("0123456789", at);
+    if (digits == at || digits == std::string::npos || line[digits] != ':' || line[at] == '0') {
+      return false;
+    }
+    at = digits + 1;
+  }
+  return line.compare(at, 10, " warning: ") == 0 || line.compare(at, 8, " error: ") == 0;
+}
+
 TEST(ArbitraryBytes, JoinerGivesWarningsOr106AndNeverCrashesOrHangs) {
   std::mt19937 random(20261222);
   for (int round = 0; round < 40; ++round) {
@@ -959,7 +978,26 @@ TEST(ArbitraryBytes, JoinerGivesWarningsOr106AndNeverCrashesOrHangs) {
     const int status = program.wait();
     const std::string out = program.out();
     ASSERT_TRUE(status == 0 || status == 106) << "status " << status << "\n" << out;
-    EXPECT_EQ(program.err(), "");
+    // Standard error: a diagnostic for each warning, notes, and the 106 last.
+    const std::string err = program.err();
+    std::size_t diagnostics = 0, errors = 0, warnings = 0;
+    for (std::size_t at = 0; at < err.size(); ++diagnostics) {
+      const std::size_t end = err.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << err.substr(at, 200);
+      const std::string line = err.substr(at, end - at);
+      EXPECT_TRUE(is_text_diagnostic(line)) << line.substr(0, 200);
+      errors += line.find(": error: ") != std::string::npos ? 1 : 0;
+      if (status == 106 && end + 1 == err.size()) {
+        EXPECT_NE(line.find(": error: the function number '"), std::string::npos) << line;
+      }
+      at = end + 1;
+    }
+    EXPECT_EQ(errors, status == 106 ? 1u : 0u);
+    for (std::size_t at = out.find("WARNING : "); at != std::string::npos;
+         at = out.find("WARNING : ", at + 1)) {
+      ++warnings;
+    }
+    EXPECT_GE(diagnostics, warnings);
     // The banner, warnings, and the final line or the fatal line. A warning may hold an LF of
     // the command file, so only the first and the last line are certain to be whole.
     ASSERT_GE(out.size(), kWeldBanner.size() + kDone.size());
@@ -998,14 +1036,18 @@ TEST(ArbitraryBytes, SplitterGivesTextFilesOr100AndNeverCrashesOrHangs) {
     write_file(dir / "main.mnu", menu);
     Started program(dir.path(), kPagesnip);
     const int status = program.wait();
-    EXPECT_EQ(program.err(), "");
     const std::size_t records = menu.size() / kRecordSize;
     if (menu.size() % kRecordSize == 0) {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(program.out(), kSnipBanner + kDone);
+      EXPECT_EQ(program.err(), "");
     } else {
       EXPECT_EQ(status, 100);
       EXPECT_EQ(program.out(), kSnipBanner + fatal(100, records * kRecordSize));
+      EXPECT_EQ(program.err(), "main.mnu: record " + std::to_string(records + 1) +
+                                   ": error: the file holds only " +
+                                   std::to_string(menu.size() % kRecordSize) +
+                                   " of this record's 464 bytes; a menu file is whole records\n");
       EXPECT_EQ(directory_listing(dir.path()), ".err .out main.mnu");
       continue;  // a failed split leaves no text file
     }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The manual pages: each renders without a single groff warning, and every transcript and usage
-# text they show is what the built programs print, status included.
-#   man_pages_test.sh PAGEWELD PAGESNIP DOCS_DIR EXAMPLES_DIR
+# The manual pages: each renders without a single groff warning, every transcript and usage
+# text they show is what the built programs print (both streams, as a terminal shows them),
+# status included, and each page lists every message its program's code can print.
+#   man_pages_test.sh PAGEWELD PAGESNIP DOCS_DIR EXAMPLES_DIR LIST_MESSAGES
 set -euo pipefail
 pageweld=$(realpath "$1") pagesnip=$(realpath "$2") docs=$(realpath "$3") examples=$(realpath "$4")
+list_messages=$(realpath "$5")
 pages=("$docs/pageweld.1" "$docs/pagesnip.1" "$docs/pagemenu.5")
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -24,6 +26,19 @@ contains() {
 declare -A text
 for page in "${pages[@]}"; do text[$page]=$(plain "$page"); done
 
+# Every message form of the code (its one table, printed by list_messages) stands in its
+# program's page, each "{}" standing for any text: rendered with lines long enough that no
+# message is broken.
+messages=$("$list_messages")
+[ -n "$messages" ] || fail "list_messages printed nothing"
+for program in pageweld pagesnip; do
+  wide=$(groff -t -man -Tascii -P-cbou -rLL=1000n "$docs/$program.1" 2>/dev/null)
+  missing=$(grep "^$program"$'\t' <<<"$messages" | cut -f2- |
+    WIDE=$wide perl -ne 'chomp; my $re = join ".*", map { quotemeta } split /\{\}/, $_, -1;
+                          print "$_\n" unless $ENV{WIDE} =~ /$re/m')
+  [ -z "$missing" ] || fail "$program.1 does not list these messages:"$'\n'"$missing"
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -37,7 +52,7 @@ transcript() {
   local binary
   case $program in pageweld) binary=$pageweld ;; pagesnip) binary=$pagesnip ;; esac
   set +e
-  out=$("$binary" "$@")
+  out=$("$binary" "$@" 2>&1)
   status=$?
   set -e
   printf '$ %s\n%s\n' "$program${*:+ $*}" "$out"
@@ -61,7 +76,7 @@ for program in pageweld pagesnip; do
     case $args in "" | *" "*) expected_status=2 ;; esac
     status=0
     # shellcheck disable=SC2086  # the arguments are split on purpose
-    out=$("$binary" $args) || status=$?
+    out=$("$binary" $args 2>/dev/null) || status=$?
     [ "$status" = "$expected_status" ] || fail "$program '$args' exits $status"
     [ "$out" = "$usage" ] || fail "$program '$args' prints another text"
   done

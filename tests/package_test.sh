@@ -83,7 +83,7 @@ case $mode in
     [ -z "$tags" ] || fail "lintian reports tags that are not overridden:"$'\n'"$tags"
     overridden=$(sed -n 's/^O: pageweld: \([^ ]*\) .*\[\([^]:]*\).*/\1 \2/p' <<<"$report" |
                  LC_ALL=C sort -u)
-    [ "$overridden" = $'spelling-error-in-binary usr/bin/pagesnip\ntypo-in-manual-page usr/share/man/man1/pagesnip.1.gz' ] ||
+    [ "$overridden" = $'spelling-error-in-binary usr/bin/pagesnip\nspelling-error-in-binary usr/bin/pageweld\ntypo-in-manual-page usr/share/man/man1/pagesnip.1.gz' ] ||
       fail "lintian's overridden tags are not the splitter's message text:"$'\n'"$overridden"
     ;;
   deb)

@@ -94,14 +94,91 @@ TEST(TextReader, ACtrlZPastTheFirstBufferLoadEndsTheFile) {
   EXPECT_EQ(read_lines(long_line, 135), (std::vector<std::string>{std::string(135, 'x'), "yz"}));
 }
 
+// `a`, then `n` times `c`, then `b`. Composed by appending: GCC 12 warns falsely (-Wrestrict)
+// of `"text" + std::string(...)`.
+std::string around(std::string_view a, std::size_t n, char c, std::string_view b) {
+  std::string bytes(a);
+  bytes.append(n, c);
+  bytes += b;
+  return bytes;
+}
+
+// The place (line and column) at which each line read starts, and, read byte by byte as the
+// joiner skips to a function number, the place of the first byte above a blank.
+struct PlaceCase {
+  std::string bytes;
+  std::size_t capacity;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> line_starts;
+  std::pair<std::uint64_t, std::uint64_t> first_token;
+};
+
+TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
+  const PlaceCase cases[] = {
+      {"one\r\ntwo\r\n", 135, {{1, 1}, {2, 1}}, {1, 1}},
+      {"one\r\ntwo", 135, {{1, 1}, {2, 1}}, {1, 1}},
+      // A CR alone ends a line, and so does each CR of a run without an LF; a run of CRs and
+      // an LF after it is one line end.
+      {"a\rb\r\rc", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
+      {"\r\r\n 5", 135, {{1, 1}, {2, 1}}, {2, 2}},
+      {"a\r\r\r\nb\r\r\r\n\r\n c", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
+      {"\r\r\r\n\r\n c", 135, {{1, 1}, {2, 1}, {3, 1}}, {3, 2}},
+      {"\r\r\r 5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 2}},
+      {around("x", 70000, '\r', "\n y"), 135, {{1, 1}, {2, 1}}, {1, 1}},
+      // A bare LF ends no line in a file with a CR in its first 65,536 bytes ...
+      {"A\nB\r\nC", 135, {{1, 1}, {2, 1}}, {1, 1}},
+      {"\r\n\n 5", 135, {{1, 1}, {2, 1}}, {2, 3}},
+      // ... and ends one in a file without: an LF-ended file.
+      {"\n\n5", 135, {{1, 1}, {2, 1}, {3, 1}}, {3, 1}},
+      {"one\ntwo\n\n  5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1}},
+      {"\n\r\n\n  5", 135, {{1, 1}, {2, 1}}, {2, 4}},
+      {"\n\n\n  5", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 3}},
+      {around("\r\n", 70000, '\n', "b"), 135, {{1, 1}, {2, 1}}, {2, 70001}},
+      // Empty lines before a function number, as the joiner skips them.
+      {"\r\n\r\n\r\n  5x\r\n", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 3}},
+      // Lines longer than the capacity are skipped whole.
+      {std::string(300, 'x') + "\r\nnext\r\n", 255, {{1, 1}, {2, 1}}, {1, 1}},
+      {std::string(136, 'x') + "\r\n" + std::string(135, 'y') + "\r\nz", 135,
+       {{1, 1}, {2, 1}, {3, 1}}, {1, 1}},
+      {std::string(70000, 'x') + "\r\n\r\nz", 4096, {{1, 1}, {2, 1}, {3, 1}}, {1, 1}},
+      // Nothing after a Ctrl-Z counts.
+      {"a\r\n\x1A\r\nb", 135, {{1, 1}}, {1, 1}},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bytes '" << c.bytes.substr(0, 40) << "', "
+                                    << c.bytes.size() << " bytes");
+    TempDir dir;
+    write_file(dir / "t", c.bytes);
+    {
+      TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+      std::vector<std::pair<std::uint64_t, std::uint64_t>> starts;
+      std::string line(c.capacity, '\0');
+      while (!reader.at_end()) {
+        const Place place = reader.place_at(reader.position());
+        EXPECT_EQ(place.path, "t");
+        starts.emplace_back(place.line, place.column);
+        reader.read_line(line.data(), c.capacity);
+      }
+      EXPECT_EQ(starts, c.line_starts);
+      reader.close();
+    }
+    TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+    while (reader.peek() >= 0 && reader.peek() <= ' ') {
+      reader.get();
+    }
+    const Place place = reader.place_at(reader.position());
+    EXPECT_EQ(std::make_pair(place.line, place.column), c.first_token);
+    reader.close();
+  }
+}
+
 // Each line's offset, as a fatal error would report a position there: CRs that no LF follows
 // are lines of their own, one byte each, even when the run is longer than a buffer load.
 TEST(TextReader, EveryLineStartsAtItsOffset) {
   const std::pair<std::string, std::vector<std::uint64_t>> cases[] = {
       {"x\r\r\ry\r\n", {0, 2, 3, 4}},
       {"x\r\r\r\ny\r\n", {0, 5}},
-      {"x" + std::string(70000, '\r') + "y", {0, 2, 69999, 70000, 70001}},
-      {"x" + std::string(70000, '\r') + "\ny", {0, 70002}},
+      {around("x", 70000, '\r', "y"), {0, 2, 69999, 70000, 70001}},
+      {around("x", 70000, '\r', "\ny"), {0, 70002}},
   };
   for (const auto& [bytes, starts] : cases) {
     SCOPED_TRACE(testing::Message() << bytes.size() << " bytes");

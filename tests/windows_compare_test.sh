@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows programs, run under Wine, against the Linux programs on one table of cases: each
 # case runs both in directories made alike and requires the same exit status, the same
-# standard output (CR LF on Windows where Linux has LF) and the same files, byte for byte.
+# standard output and standard error (CR LF on Windows where Linux has LF) and the same files,
+# byte for byte.
 # Exits 77 (skipped) when the Windows build or Wine is not there.
 #   windows_compare_test.sh PAGEWELD PAGESNIP WINDOWS_BUILD_DIR EXAMPLES_DIR
 set -uo pipefail
@@ -88,19 +89,19 @@ compare() {
   [ "$program" = pagesnip ] && linux_program=$linux_pagesnip
   local linux_status windows_status
   if [ -n "$closed_stdout" ]; then
-    (cd "$l" && "$linux_program" "${linux_args[@]}") >&- 2>/dev/null </dev/null
+    (cd "$l" && "$linux_program" "${linux_args[@]}") >&- 2>"$work/$case_name.linux-err" </dev/null
     linux_status=$?
-    (cd "$w" && "${wine_run[@]}" "$windows/$program.exe" "${windows_args[@]}") >&- 2>/dev/null \
-      </dev/null
+    (cd "$w" && "${wine_run[@]}" "$windows/$program.exe" "${windows_args[@]}") >&- \
+      2>"$work/$case_name.windows-err" </dev/null
     windows_status=$?
     : >"$work/$case_name.linux"
     : >"$work/$case_name.windows"
   else
     (cd "$l" && "${as_user[@]}" "$linux_program" "${linux_args[@]}") \
-      >"$work/$case_name.linux" 2>/dev/null </dev/null
+      >"$work/$case_name.linux" 2>"$work/$case_name.linux-err" </dev/null
     linux_status=$?
     (cd "$w" && "${wine_run[@]}" "$windows/$program.exe" "${windows_args[@]}") \
-      >"$work/$case_name.windows" 2>"$work/$case_name.wine-stderr" </dev/null
+      >"$work/$case_name.windows" 2>"$work/$case_name.windows-err" </dev/null
     windows_status=$?
   fi
   local expected_status=$linux_status
@@ -111,11 +112,16 @@ compare() {
   [ "$expected_status" = "$windows_status" ] ||
     fail "exit status $linux_status on Linux, $windows_status on Windows"
   # The Linux lines as Windows writes them: each LF after a CR, paths with "\".
-  FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} perl -pe \
-    'BEGIN { binmode STDIN; binmode STDOUT } s/\Q$ENV{FROM}\E/$ENV{TO}/g if length $ENV{FROM}; s/\n/\r\n/g' \
-    <"$work/$case_name.linux" >"$work/$case_name.expected"
-  cmp -s "$work/$case_name.expected" "$work/$case_name.windows" ||
-    fail "standard output differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux" | head -20)"$'\n'"$(od -c "$work/$case_name.windows" | head -20)"
+  local stream stream_name
+  for stream in '' -err; do
+    stream_name=output
+    [ -n "$stream" ] && stream_name=error
+    FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} perl -pe \
+      'BEGIN { binmode STDIN; binmode STDOUT } s/\Q$ENV{FROM}\E/$ENV{TO}/g if length $ENV{FROM}; s/\n/\r\n/g' \
+      <"$work/$case_name.linux$stream" >"$work/$case_name.expected$stream"
+    cmp -s "$work/$case_name.expected$stream" "$work/$case_name.windows$stream" ||
+      fail "standard $stream_name differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux$stream" | head -20)"$'\n'"$(od -c "$work/$case_name.windows$stream" | head -20)"
+  done
   local files
   files=$(diff -r --no-dereference "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
   from='' to='' nobody='' small_device='' closed_stdout='' eilseq=''
@@ -179,6 +185,15 @@ warnings() {
   printf '7 1 Warnings\r\n5 /SEC=abc /XYZ=1 /hot=q\r\n' >w.cmd
   printf 'one\r\n' >w.dis
 }
+# Every kind of standard-error line the joiner has, one or more a line.
+diagnostics() {
+  printf '300 x /SEC=1\r\n5 /SEC 10 /FGC=3 /SEC=70000 /N5=-1 /HOT=#x /NA=5 /N33=1\r\n' >d.cmd
+  printf '\r\n256 /=5 junk HOT=3 \t/SEC=1 /XYZ=1 /SECURITY=5 /HOTKEY=1 /MISSION=x\r\n' >>d.cmd
+  printf '7 x\nb=1\r\n8\r\n' >>d.cmd
+  printf 'one\r\n' >d.dis
+}
+more_display_lines() { printf '7 0 m\r\n5\r\n' >m.cmd; printf 'one\r\ntwo\r\nthree\r\n' >m.dis; }
+empty_command_file() { : >e.cmd; printf 'one\r\n' >e.dis; }
 bad_function() {
   printf '7 1 Header\r\n5 /SEC=10\r\n8x /SEC=20\r\n' >bad.cmd
   printf 'one\r\ntwo\r\n' >bad.dis
@@ -288,6 +303,12 @@ compare join_by_menu_name pageweld examples_main main.mnu -- main.mnu
 closed_stdout=1 compare join_without_stdout pageweld examples_main main -- main
 closed_stdout=1 compare split_without_stdout pagesnip menus_all doors -- doors
 compare warnings pageweld warnings w -- w
+compare diagnostics pageweld diagnostics d -- d
+compare more_display_lines pageweld more_display_lines m -- m
+compare empty_command_file pageweld empty_command_file e -- e
+compare quiet_join pageweld warnings -q w -- -q w
+compare quiet_split pagesnip menus_all --quiet main -- --quiet main
+compare quiet_106 pageweld bad_function -q bad -- -q bad
 compare bad_function_106 pageweld bad_function bad -- bad
 compare short_menu_100 pagesnip short_menu short -- short
 compare missing_display pageweld empty_dir main -- main

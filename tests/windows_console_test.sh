@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows programs writing to a console: under Wine in a pseudo-terminal (script(1)), so that
 # Wine gives them a real console whose output reaches the terminal as UTF-8. Names of files
-# (UTF-8 inside the programs) and text quoted from a command file (code page 437 bytes) must
-# read right whatever the console's code page (chcp 437, 850, 65001); written to a file, the
-# same lines are the bytes, as on Linux.
+# (UTF-8 inside the programs) and text quoted from a command file (code page 437 bytes, or UTF-8
+# under --utf8) must read right on standard output and on standard error whatever the console's
+# code page (chcp 437, 850, 65001); written to a file, the same lines are the bytes, as on Linux.
 #   windows_console_test.sh BUILD_DIR
 set -uo pipefail
 skip_status=77  # CTest: skipped
@@ -56,24 +56,38 @@ printf '7 0 x\r\n1 /SEC=\xc3\xa9t\xe2\x95\x94 /\xc3\x9cBC=1\r\n' > "$work/quoted
 printf 'a\r\nb\n' > "$work/café/lf.dis"
 printf '7 0 x\r\n1\r\n' > "$work/café/lf.cmd"
 
+# Standard output on the console (standard error to NUL), then standard error on the console
+# (standard output to NUL): each reads right on its own.
+printf 'a\r\n' > "$work/u.dis"
+printf '7 0 x\r\n1 /\x9aBC=1\r\n' > "$work/u.cmd"
+printf '7 0 x\r\n1 /\xc3\x9cBC=1\r\n' > "$work/u8.cmd"
+cp "$work/u.dis" "$work/u8.dis"
 for code_page in 437 850 65001; do
   on_console "a missing input in an accented folder" "$code_page" \
-    $'PAGEWELD version 0.2\nError occred opening : café\\nothere.dis' 'pageweld.exe café\nothere'
+    $'PAGEWELD version 0.2\nError occred opening : café\\nothere.dis' 'pageweld.exe café\nothere 2>nul'
   on_console "the splitter's missing menu in an accented folder" "$code_page" \
-    $'PAGESNIP version 0.2\nError occured opening : café\\nothere.mnu' 'pagesnip.exe café\nothere'
+    $'PAGESNIP version 0.2\nError occured opening : café\\nothere.mnu' 'pagesnip.exe café\nothere 2>nul'
   on_console "warnings quoting code page 437 text" "$code_page" \
     $'PAGEWELD version 0.2\nWARNING : ét╔ is not a number. Value 0 used.\nWARNING : ÜBC is not supported. Ignoring command.\nFew, its done.' \
-    'pageweld.exe quoted'
+    'pageweld.exe quoted 2>nul'
   on_console "warnings quoting UTF-8 text under --utf8" "$code_page" \
     $'PAGEWELD version 0.2\nWARNING : ét╔ is not a number. Value 0 used.\nWARNING : ÜBC is not supported. Ignoring command.\nFew, its done.' \
-    'pageweld.exe --utf8 quoted8'
+    'pageweld.exe --utf8 quoted8 2>nul'
   on_console "a warning naming an accented path" "$code_page" \
     $'PAGEWELD version 0.2\nWARNING : café/lf.dis has a bare LF. Only CR ends a line.\nFew, its done.' \
-    'pageweld.exe café/lf'
+    'pageweld.exe café/lf 2>nul'
+  on_console "the diagnostic of a missing input in an accented folder" "$code_page" \
+    $'pageweld: café\\nothere.dis: cannot open: No such file or directory' '>nul pageweld.exe café\nothere'
+  on_console "a diagnostic quoting code page 437 text" "$code_page" \
+    $'u.cmd:2:3: warning: \'/ÜBC=1\': there is no option ÜBC; the token is skipped' \
+    'pageweld.exe u >nul'
+  on_console "a diagnostic quoting UTF-8 text under --utf8" "$code_page" \
+    $'u8.cmd:2:3: warning: \'/ÜBC=1\': there is no option ÜBC; the token is skipped' \
+    'pageweld.exe --utf8 u8 >nul'
 done
 
 # Redirected, the lines are the bytes: the name in UTF-8, the quoted text as it stood.
-on_console "output to a file" 65001 "" 'pageweld.exe quoted > quoted.out & pageweld.exe café\nothere > missing.out'
+on_console "output to a file" 65001 "" 'pageweld.exe quoted > quoted.out 2>nul & pageweld.exe café\nothere > missing.out 2>nul'
 checks=$((checks + 1))
 expected=$'PAGEWELD version 0.2\r\nWARNING : \x82t\xc9 is not a number. Value 0 used.\r\nWARNING : \x9aBC is not supported. Ignoring command.\r\nFew, its done.\r\nPAGEWELD version 0.2\r\nError occred opening : caf\xc3\xa9\\nothere.dis\r\n'
 if ! cmp -s <(printf '%s' "$expected") <(cat "$work/quoted.out" "$work/missing.out"); then

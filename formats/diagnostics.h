@@ -1,0 +1,177 @@
+// Every message the programs print, in one table, and the diagnostics on standard error: one
+// line per warning and failure, in the form editors and build tools read
+// ("main.cmd:8:3: warning: ..."), after its companion line on standard output, if it has one.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace menu {
+
+// Each message's form, "{}" standing for each of its parts in turn.
+enum class Message : std::uint8_t {
+  // Standard output: the lines of the programs as they always were.
+  kNotANumber,
+  kNotSupported,
+  kBareLf,
+  kWeldOpenError,
+  kSnipOpenError,
+  kRuntimeError,
+  kDone,
+  // Standard error, after "PROGRAM: ".
+  kCannotOpen,
+  kCannotCreate,
+  kCannotRead,
+  kCannotWrite,
+  kBadSequence,
+  kPartWritten,
+  kCannotClose,
+  kCannotSync,
+  kCannotReplace,
+  kNoBaseName,
+  kExtraArgument,
+  kUnknownOption,
+  kStopped,
+  // Standard error, after "PATH:LINE:COLUMN: warning: " or "...: error: ", for the command file.
+  kHeaderNotANumber,
+  kHeaderDoesNotFit,
+  kHeaderLooksLikeEntry,
+  kEmptyCommandFile,
+  kFunctionNotANumber,
+  kFunctionDoesNotFit,
+  kValueNotANumber,
+  kValueWithoutEquals,
+  kDoesNotFit,
+  kIndexNotANumber,
+  kNoName,
+  kNoEquals,
+  kNoSlash,
+  kControlCharacter,
+  kNameAcrossBlank,
+  kIndexOutOfRange,
+  kNoSuchOption,
+  kLongName,
+  kFiveRemoved,
+  kBareLfHere,
+  // ... for the display file.
+  kMoreDisplayLines,
+  kFewerDisplayLines,
+  // Standard error, after "PATH: record N: error: ", for the menu file.
+  kShortRecord,
+  kCount,
+};
+
+enum class Stream : std::uint8_t { kOut, kErr };
+inline constexpr unsigned kJoiner = 1, kSplitter = 2, kBoth = 3;
+
+struct MessageForm {
+  Message id;
+  Stream stream;
+  unsigned programs;  // kJoiner, kSplitter or kBoth: whose manual page lists it
+  std::string_view form;
+};
+
+// clang-format off
+inline constexpr MessageForm kMessages[] = {
+    {Message::kNotANumber, Stream::kOut, kJoiner, "WARNING : {} is not a number. Value 0 used."},
+    {Message::kNotSupported, Stream::kOut, kJoiner, "WARNING : {} is not supported. Ignoring command."},
+    {Message::kBareLf, Stream::kOut, kJoiner, "WARNING : {} has a bare LF. Only CR ends a line."},
+    {Message::kWeldOpenError, Stream::kOut, kJoiner, "Error occred opening : {}"},
+    {Message::kSnipOpenError, Stream::kOut, kSplitter, "Error occured opening : {}"},
+    {Message::kRuntimeError, Stream::kOut, kBoth, "Runtime error {} at {}:{}."},
+    {Message::kDone, Stream::kOut, kBoth, "Few, its done."},
+    {Message::kCannotOpen, Stream::kErr, kBoth, "{}: cannot open: {}"},
+    {Message::kCannotCreate, Stream::kErr, kBoth, "{}: cannot create: {}"},
+    {Message::kCannotRead, Stream::kErr, kBoth, "{}: cannot read at byte {}: {}"},
+    {Message::kCannotWrite, Stream::kErr, kBoth, "{}: cannot write at byte {}: {}"},
+    {Message::kBadSequence, Stream::kErr, kJoiner, "{}: cannot read the character at byte {}: it is not {}, or code page 437 lacks it"},
+    {Message::kPartWritten, Stream::kErr, kBoth, "the file took only part of what was written"},
+    {Message::kCannotClose, Stream::kErr, kBoth, "{}: cannot close: {}"},
+    {Message::kCannotSync, Stream::kErr, kBoth, "{}: cannot sync to its device: {}"},
+    {Message::kCannotReplace, Stream::kErr, kBoth, "cannot replace the old files by the new ones: {}"},
+    {Message::kNoBaseName, Stream::kErr, kBoth, "no base name given"},
+    {Message::kExtraArgument, Stream::kErr, kBoth, "'{}' is an argument too many: one base name is taken"},
+    {Message::kUnknownOption, Stream::kErr, kBoth, "'{}' is not an option: the options are -q, --quiet, --utf8 and --, before the base name"},
+    {Message::kStopped, Stream::kErr, kBoth, "stopped by error {}"},
+    {Message::kHeaderNotANumber, Stream::kErr, kJoiner, "the header line's {} '{}' is not a number; stored 0"},
+    {Message::kHeaderDoesNotFit, Stream::kErr, kJoiner, "the header line's {} {} does not fit (0..255); stored {}"},
+    {Message::kHeaderLooksLikeEntry, Stream::kErr, kJoiner, "the header line holds the option '{}': line 1 is the header (foreground, background, text), the entries start on line 2"},
+    {Message::kEmptyCommandFile, Stream::kErr, kJoiner, "the command file is empty: the menu file has no records, not even a header"},
+    {Message::kFunctionNotANumber, Stream::kErr, kJoiner, "the function number '{}' is not a number: a number is an optional sign, then decimal digits or '$' and hexadecimal digits"},
+    {Message::kFunctionDoesNotFit, Stream::kErr, kJoiner, "the function number {} does not fit (0..255); stored {}"},
+    {Message::kValueNotANumber, Stream::kErr, kJoiner, "'{}': the value '{}' is not a number; {} stored 0"},
+    {Message::kValueWithoutEquals, Stream::kErr, kJoiner, "'{}' has no '=': its name is read up to the next '=' of the line, as {}, and its value is the whole token, which is not a number; {} stored 0"},
+    {Message::kDoesNotFit, Stream::kErr, kJoiner, "'{}': {} does not fit {} ({}..{}); stored {}"},
+    {Message::kIndexNotANumber, Stream::kErr, kJoiner, "'{}': the index '{}' of {} is not a number"},
+    {Message::kNoName, Stream::kErr, kJoiner, "'{}' has no option name: an option is '/', a name, '=' and a value; the token is skipped"},
+    {Message::kNoEquals, Stream::kErr, kJoiner, "'{}' has no '=': an option is '/', a name, '=' and a value; the token is skipped"},
+    {Message::kNoSlash, Stream::kErr, kJoiner, "'{}' is read as option '{}', which does not exist: a token's first character is taken for its '/'; the token is skipped"},
+    {Message::kControlCharacter, Stream::kErr, kJoiner, "'{}' starts with the control character {}, which is not a blank: it is read as option '{}', which does not exist; the token is skipped"},
+    {Message::kNameAcrossBlank, Stream::kErr, kJoiner, "'{}' has no '=': its name is read up to the next '=' of the line, as '{}', which does not exist; the token is skipped"},
+    {Message::kIndexOutOfRange, Stream::kErr, kJoiner, "'{}': {} takes an index from 1 to {}, not {}; the token is skipped"},
+    {Message::kNoSuchOption, Stream::kErr, kJoiner, "'{}': there is no option {}; the token is skipped"},
+    {Message::kLongName, Stream::kErr, kJoiner, "'{}': the option name '{}' is longer than three letters; it is read as {}"},
+    {Message::kFiveRemoved, Stream::kErr, kJoiner, "'{}' is read as {}, whose first five characters are removed whatever they are; {} stored '{}'"},
+    {Message::kBareLfHere, Stream::kErr, kJoiner, "a bare LF, one not after a CR, is an ordinary character: it ends no line"},
+    {Message::kMoreDisplayLines, Stream::kErr, kJoiner, "the display file has lines past the last entry: lines {} to {} are dropped"},
+    {Message::kFewerDisplayLines, Stream::kErr, kJoiner, "the display file has no line for this entry, entry {} of {}: it and the entries after it get the text ';'"},
+    {Message::kShortRecord, Stream::kErr, kSplitter, "the file holds only {} of this record's 464 bytes; a menu file is whole records"},
+};
+// clang-format on
+
+constexpr bool messages_in_order() {
+  std::size_t i = 0;
+  for (const MessageForm& m : kMessages) {
+    if (static_cast<std::size_t>(m.id) != i++) {
+      return false;
+    }
+  }
+  return i == static_cast<std::size_t>(Message::kCount);
+}
+static_assert(messages_in_order(), "kMessages holds every Message once, in the enum's order");
+
+// The form with each "{}" replaced by the next of `parts`.
+std::string compose(Message message, std::initializer_list<std::string_view> parts);
+
+// The line on standard output.
+void say(Message message, std::initializer_list<std::string_view> parts = {});
+// The same for a form with one part that quotes text of a file (code page 437 bytes, quoted as
+// quoted() gives them): the line is said in three pieces, the text before the part, the part
+// and the text after it.
+void say_quoting(Message message, std::string_view text);
+
+// Where a diagnostic points: a position in a text file (line and column 1-based), a record of a
+// menu file (1-based, the header record being 1), or the path alone.
+struct Place {
+  std::string_view path;
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  std::uint64_t record = 0;
+};
+
+enum class Kind : std::uint8_t { kWarning, kError };
+
+// "PATH:LINE:COLUMN: warning: " (or "PATH: record N: error: ") and the message.
+std::string diagnostic(const Place& place, Kind kind, Message message,
+                       std::initializer_list<std::string_view> parts = {});
+// "PROGRAM: " and the message.
+std::string program_diagnostic(Message message, std::initializer_list<std::string_view> parts = {});
+
+// Writes a diagnostic line to standard error.
+void tell(const Place& place, Kind kind, Message message,
+          std::initializer_list<std::string_view> parts = {});
+void tell_program(Message message, std::initializer_list<std::string_view> parts = {});
+
+// The program's name in diagnostics ("pageweld"), set at start-up.
+void set_program_name(std::string_view name);
+
+// The system's text for an error number ("Permission denied").
+std::string error_text(int system_error);
+
+// A text of a file quoted in a diagnostic, as quoted() gives it (code page 437, or UTF-8 with
+// --utf8), control characters written \t, \r, \n or \xHH.
+std::string printable(std::string_view text);
+
+}  // namespace menu
