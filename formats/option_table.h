@@ -1,18 +1,17 @@
 // The option table: every option of a command-file entry line, in the order the splitter
-// writes them: its name, how the name is read, the record field it fills, the value at which
-// the splitter leaves it out and how its value is written. The joiner's entry line reader and
-// the splitter's entry line writer both work from this table alone; a new option is a row
-// here and its field in MenuRecord.
+// writes them: its name, how the name is read, where its value lies in the record, the value
+// at which the splitter leaves it out and how its value is written. The joiner's entry line
+// reader and the splitter's entry line writer both work from this table alone; a new option
+// is a row here and its field in MenuRecord.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <cstring>
+#include <span>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
-#include <utility>
 
 #include "formats/menu_record.h"
 
@@ -26,124 +25,139 @@ enum class OptionKind : std::uint8_t {
   kMis,            // "MIS": the rest of the line; only with a function
 };
 
-namespace option_detail {
+// How a number is held: a byte, a word or a signed long.
+enum class Width : std::uint8_t { kByte = 1, kWord = 2, kLong = 4 };
 
-template <typename Member>
-struct FieldOf;
-template <typename Field>
-struct FieldOf<Field MenuRecord::*> {
-  using type = Field;
-};
-
-// A field is one element, or an array of them.
-template <typename Field>
-struct ElementsOf {
-  using type = Field;
-  static constexpr std::size_t count = 1;
-};
-template <typename T, std::size_t n>
-struct ElementsOf<std::array<T, n>> {
-  using type = T;
-  static constexpr std::size_t count = n;
-};
-
-}  // namespace option_detail
-
-// One row: an option, and the MenuRecord field it fills, given by its member pointer.
-template <auto kField>
-struct Option {
-  using Field = typename option_detail::FieldOf<decltype(kField)>::type;
-  using Element = typename option_detail::ElementsOf<Field>::type;
-  static constexpr std::size_t count = option_detail::ElementsOf<Field>::count;
-
+// One row. A number's elements lie `count` in a row from `offset` in MenuRecord, each of
+// `width`; a text's field is reached through `text` and `set_text`.
+struct OptionRow {
   std::string_view name;
   OptionKind kind;
-  // The splitter writes no token for an element while its written value is this; none for
-  // an option written always.
-  std::optional<Element> left_out = Element{};
+  std::size_t count = 1;
+  std::size_t offset = 0;
+  Width width = Width::kByte;
+  // The splitter writes no token for an element while its written value is `left_out`;
+  // none for an option written always.
+  bool has_left_out = true;
+  std::int32_t left_out = 0;
   bool low_nibble = false;  // written as its low four bits (the colours)
+  std::string_view (*text)(const MenuRecord&) = nullptr;
+  void (*set_text)(MenuRecord&, std::string_view) = nullptr;
 
-  static constexpr const Field& field(const MenuRecord& record) { return record.*kField; }
-  // Element i (0-based) of the field, const in a const record.
-  template <typename Record>
-  requires std::is_same_v<std::remove_const_t<Record>, MenuRecord>
-  static constexpr auto& element(Record& record, std::size_t i) {
-    if constexpr (count == 1) {
-      return record.*kField;
-    } else {
-      return (record.*kField)[i];
-    }
-  }
+  constexpr bool is_number() const { return kind != OptionKind::kHot && kind != OptionKind::kMis; }
 };
 
+// The row of an option named `name_` that fills a number field of MenuRecord: its offset,
+// count and width are taken from the field itself.
+#define MENU_NUMBER_ROW(name_, field, kind_, ...)                                           \
+  OptionRow {                                                                               \
+    name_, OptionKind::kind_, sizeof(MenuRecord::field) / sizeof(number_element(          \
+                                   &MenuRecord::field)),                                    \
+        offsetof(MenuRecord, field),                                                        \
+        static_cast<Width>(sizeof(number_element(&MenuRecord::field))), __VA_ARGS__         \
+  }
+
+// The element type of a number field: the field, or the element of an array field.
+template <typename T>
+T number_element(T MenuRecord::*);
+template <typename T, std::size_t n>
+T number_element(std::array<T, n> MenuRecord::*);
+
+static_assert(std::is_standard_layout_v<MenuRecord>, "rows reach fields by their offset");
+
 // clang-format off
-inline constexpr std::tuple kOptions{
-    Option<&MenuRecord::SEC>{"SEC", OptionKind::kScalar},
-    Option<&MenuRecord::MSC>{"MSC", OptionKind::kScalar},
-    Option<&MenuRecord::NF>{"NF", OptionKind::kDigitIndexed},
-    Option<&MenuRecord::FL>{"FL", OptionKind::kDigitIndexed},
-    Option<&MenuRecord::TLF>{"TLF", OptionKind::kScalar},
-    Option<&MenuRecord::TUS>{"TUS", OptionKind::kScalar},
-    Option<&MenuRecord::AGE>{"AGE", OptionKind::kScalar},
-    Option<&MenuRecord::TER>{"TER", OptionKind::kScalar},
-    Option<&MenuRecord::SPE>{"SPE", OptionKind::kScalar},
-    Option<&MenuRecord::MSP>{"MSP", OptionKind::kScalar},
-    Option<&MenuRecord::CRE>{"CRE", OptionKind::kScalar},
-    Option<&MenuRecord::COS>{"COS", OptionKind::kScalar},
-    Option<&MenuRecord::MNC>{"MNC", OptionKind::kScalar},
-    Option<&MenuRecord::N>{"N", OptionKind::kNumberIndexed, kDefaultIndexValue},
-    Option<&MenuRecord::G>{"G", OptionKind::kNumberIndexed, kDefaultIndexValue},
-    Option<&MenuRecord::ST>{"ST", OptionKind::kDigitIndexed},
-    Option<&MenuRecord::ET>{"ET", OptionKind::kDigitIndexed, kDefaultEndTime},
+inline constexpr OptionRow kOptions[] = {
+    MENU_NUMBER_ROW("SEC", SEC, kScalar),
+    MENU_NUMBER_ROW("MSC", MSC, kScalar),
+    MENU_NUMBER_ROW("NF", NF, kDigitIndexed),
+    MENU_NUMBER_ROW("FL", FL, kDigitIndexed),
+    MENU_NUMBER_ROW("TLF", TLF, kScalar),
+    MENU_NUMBER_ROW("TUS", TUS, kScalar),
+    MENU_NUMBER_ROW("AGE", AGE, kScalar),
+    MENU_NUMBER_ROW("TER", TER, kScalar),
+    MENU_NUMBER_ROW("SPE", SPE, kScalar),
+    MENU_NUMBER_ROW("MSP", MSP, kScalar),
+    MENU_NUMBER_ROW("CRE", CRE, kScalar),
+    MENU_NUMBER_ROW("COS", COS, kScalar),
+    MENU_NUMBER_ROW("MNC", MNC, kScalar),
+    MENU_NUMBER_ROW("N", N, kNumberIndexed, true, kDefaultIndexValue),
+    MENU_NUMBER_ROW("G", G, kNumberIndexed, true, kDefaultIndexValue),
+    MENU_NUMBER_ROW("ST", ST, kDigitIndexed),
+    MENU_NUMBER_ROW("ET", ET, kDigitIndexed, true, kDefaultEndTime),
     // FGC is written in every entry line: left out at 0, it would join as 7. A BGC whose low
     // bits are 0 is left out like BGC 0: '/BGC=0' would join to the same byte, but split
     // again it would vanish.
-    Option<&MenuRecord::FGC>{"FGC", OptionKind::kScalar, std::nullopt, true},
-    Option<&MenuRecord::BGC>{"BGC", OptionKind::kScalar, 0, true},
-    Option<&MenuRecord::HOT>{"HOT", OptionKind::kHot},
-    Option<&MenuRecord::MIS>{"MIS", OptionKind::kMis},
+    MENU_NUMBER_ROW("FGC", FGC, kScalar, false, 0, true),
+    MENU_NUMBER_ROW("BGC", BGC, kScalar, true, 0, true),
+    {"HOT", OptionKind::kHot, 1, 0, Width::kByte, true, 0, false,
+     [](const MenuRecord& r) { return r.HOT.view(); },
+     [](MenuRecord& r, std::string_view s) { r.HOT.assign(s); }},
+    {"MIS", OptionKind::kMis, 1, 0, Width::kByte, true, 0, false,
+     [](const MenuRecord& r) { return r.MIS.view(); },
+     [](MenuRecord& r, std::string_view s) { r.MIS.assign(s); }},
 };
 // clang-format on
 
-// ---- Walking a table. Its rows differ in type (each names its own field), so a walk hands
-// each row's index to `f` as a compile-time constant: f.template operator()<I>().
+// How a token of an element starts as the splitter writes it: " /SEC=", " /N12=".
+struct TokenPrefix {
+  std::array<char, 8> chars{};
+  std::uint8_t size = 0;
+};
 
-template <const auto& kTable>
-inline constexpr std::size_t kRowCount = std::tuple_size_v<std::remove_cvref_t<decltype(kTable)>>;
+// The rows of a table, built from them once: for each first letter of a name the rows whose
+// names start with it, in table order (`first[letter]`, then `next[row]`, kNoRow at the end),
+// and the token prefix of every element, row by row from `first_prefix[row]`.
+inline constexpr std::size_t kMaxRows = 64;
+inline constexpr std::size_t kMaxElements = 256;
+inline constexpr std::uint8_t kNoRow = 255;
+struct OptionTable {
+  std::span<const OptionRow> rows;
+  std::array<std::uint8_t, 26> first{};
+  std::array<std::uint8_t, kMaxRows> next{};
+  std::array<std::uint16_t, kMaxRows> first_prefix{};
+  std::array<TokenPrefix, kMaxElements> prefixes{};
+};
 
-// Row I of the table.
-template <const auto& kTable, std::size_t I>
-inline constexpr const auto& kRow = std::get<I>(kTable);
-
-// Calls f for every row, in the table's order.
-template <const auto& kTable, typename F>
-constexpr void for_each_row(F&& f) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) { (f.template operator()<I>(), ...); }
-  (std::make_index_sequence<kRowCount<kTable>>{});
+constexpr OptionTable make_option_table(std::span<const OptionRow> rows) {
+  OptionTable table{rows};
+  table.first.fill(kNoRow);
+  table.next.fill(kNoRow);
+  for (std::size_t r = rows.size(); r-- > 0;) {
+    const auto letter = static_cast<std::size_t>(rows[r].name.front() - 'A');
+    table.next[r] = table.first[letter];
+    table.first[letter] = static_cast<std::uint8_t>(r);
+  }
+  std::size_t element = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const OptionRow& row = rows[r];
+    table.first_prefix[r] = static_cast<std::uint16_t>(element);
+    for (std::size_t i = 0; i < row.count; ++i) {
+      TokenPrefix& p = table.prefixes[element++];
+      const auto add = [&p](char c) { p.chars[p.size++] = c; };
+      add(' ');
+      add('/');
+      for (const char c : row.name) {
+        add(c);
+      }
+      if (row.kind == OptionKind::kDigitIndexed || row.kind == OptionKind::kNumberIndexed) {
+        if (i + 1 >= 10) {
+          add(static_cast<char>('0' + (i + 1) / 10));
+        }
+        add(static_cast<char>('0' + (i + 1) % 10));
+      }
+      add('=');
+    }
+  }
+  return table;
 }
-
-// The rows' names and kinds, in table order.
-template <const auto& kTable>
-inline constexpr auto kRowNames = [] {
-  std::array<std::string_view, kRowCount<kTable>> names{};
-  for_each_row<kTable>([&]<std::size_t I>() { names[I] = kRow<kTable, I>.name; });
-  return names;
-}();
-template <const auto& kTable>
-inline constexpr auto kRowKinds = [] {
-  std::array<OptionKind, kRowCount<kTable>> kinds{};
-  for_each_row<kTable>([&]<std::size_t I>() { kinds[I] = kRow<kTable, I>.kind; });
-  return kinds;
-}();
 
 // A table is well formed when each name has the letters its kind reads (a digit index has
 // at most 9 elements), names are upper case, and a name never takes tokens from a later row
 // whose name it starts: the first row a name matches is the one that reads it.
-template <const auto& kTable>
-constexpr bool well_formed() {
-  bool ok = true;
-  for_each_row<kTable>([&]<std::size_t I>() {
-    const auto& row = kRow<kTable, I>;
+constexpr bool well_formed(std::span<const OptionRow> rows) {
+  bool ok = rows.size() <= kMaxRows;
+  std::size_t elements = 0;
+  for (const OptionRow& row : rows) {
     switch (row.kind) {
       case OptionKind::kDigitIndexed:
         ok = ok && row.name.size() == 2 && row.count <= 9;
@@ -155,18 +169,76 @@ constexpr bool well_formed() {
         ok = ok && row.name.size() == 3 && row.count == 1;
     }
     ok = ok && (!row.low_nibble || row.count == 1);
+    elements += row.count;
+    ok = ok && (row.is_number() || (row.text != nullptr && row.set_text != nullptr));
     for (const char c : row.name) {
       ok = ok && c >= 'A' && c <= 'Z';
     }
-  });
-  const auto& names = kRowNames<kTable>;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    for (std::size_t j = i + 1; j < names.size(); ++j) {
-      ok = ok && !names[j].starts_with(names[i]) && names[i] != names[j];
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      ok = ok && !rows[j].name.starts_with(rows[i].name) && rows[i].name != rows[j].name;
     }
   }
-  return ok;
+  return ok && elements <= kMaxElements;
 }
-static_assert(well_formed<kOptions>());
+static_assert(well_formed(kOptions));
+
+inline constexpr OptionTable kOptionTable = make_option_table(kOptions);
+
+// Element i (0-based) of a number row's field in `record`.
+inline std::int32_t load_element(const MenuRecord& record, const OptionRow& row, std::size_t i) {
+  const std::size_t bytes = static_cast<std::size_t>(row.width);
+  const auto* at = reinterpret_cast<const unsigned char*>(&record) + row.offset + i * bytes;
+  switch (row.width) {
+    case Width::kByte:
+      return *at;
+    case Width::kWord: {
+      std::uint16_t v;
+      std::memcpy(&v, at, sizeof v);
+      return v;
+    }
+    case Width::kLong:
+      break;
+  }
+  std::int32_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+// Stores the low bits of `value` that element i of a number row's field takes; returns what
+// was stored.
+inline std::int32_t store_element(MenuRecord& record, const OptionRow& row, std::size_t i,
+                                  std::int32_t value) {
+  const std::size_t bytes = static_cast<std::size_t>(row.width);
+  auto* at = reinterpret_cast<unsigned char*>(&record) + row.offset + i * bytes;
+  switch (row.width) {
+    case Width::kByte:
+      *at = static_cast<std::uint8_t>(value);
+      return *at;
+    case Width::kWord: {
+      const auto v = static_cast<std::uint16_t>(value);
+      std::memcpy(at, &v, sizeof v);
+      return v;
+    }
+    case Width::kLong:
+      break;
+  }
+  std::memcpy(at, &value, sizeof value);
+  return value;
+}
+
+// The largest value an element of a number row holds.
+inline constexpr std::int64_t largest(Width width) {
+  switch (width) {
+    case Width::kByte:
+      return 255;
+    case Width::kWord:
+      return 65535;
+    case Width::kLong:
+      break;
+  }
+  return 2147483647;
+}
 
 }  // namespace menu

@@ -1,16 +1,129 @@
 // Reading option tokens ('/SEC=10', '/N5=3', '/HOT=#27', '/MIS=rest of line') into a record:
-// the steps of one token; the rows of the option table say what each name fills.
+// one loop over the tokens; the option table's rows say what each name fills.
 #include "joiner/entry_line_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "formats/console.h"
 #include "formats/little_endian.h"
+#include "formats/number.h"
+#include "joiner/value_reader.h"
 
 namespace menu {
-namespace entry_line {
+namespace entry_line_reader {
 namespace {
+
+constexpr std::size_t kNameLength = 3;
+
+// The option name: the characters after the token's first one up to the first "=" of the
+// option text, at most three, upper-cased. Padded with blanks for the tests by position.
+struct Name {
+  std::array<char, kNameLength> chars{' ', ' ', ' '};
+  std::size_t length = 0;
+
+  std::string_view view() const { return {chars.data(), length}; }
+};
+
+// One token of the option text, which runs from its first character to its first blank or
+// the end of the text.
+struct Token {
+  std::size_t start;
+  std::size_t value;  // where its value text starts: after its first "=", or at its start
+  Name name;
+};
+
+char upper(char c) {
+  return static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The position of the first character at or after `from` that is not a blank.
+std::size_t skip_blanks(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] == ' ') {
+    ++from;
+  }
+  return from;
+}
+
+// The token that starts at `start`, a character that is not a blank. Its name runs to the
+// first "=" of the whole text, which lies past the token when the token has none; its value
+// text is then the whole token.
+Token token_at(std::string_view text, std::size_t start) {
+  std::size_t equals = start;
+  while (equals < text.size() && text[equals] != '=' && text[equals] != ' ') {
+    ++equals;
+  }
+  Token token{start, start, {}};
+  if (equals < text.size() && text[equals] == '=') {
+    token.value = equals + 1;
+  } else {
+    equals = text.find('=', equals);
+  }
+  // No name when the text has no "=", or the "=" is the token's first or second character.
+  if (equals != std::string_view::npos && equals >= start + 2) {
+    token.name.length = std::min(equals - start - 1, kNameLength);
+    for (std::size_t i = 0; i < token.name.length; ++i) {
+      token.name.chars[i] = upper(text[start + 1 + i]);
+    }
+  }
+  return token;
+}
+
+// The end of the token that holds `from`: its first blank at or after `from`, or the end of
+// the text. The search for the next token starts after it.
+std::size_t end_of_token(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] != ' ') {
+    ++from;
+  }
+  return from;
+}
+std::size_t past(std::string_view text, std::size_t end) {
+  return end == text.size() ? end : end + 1;
+}
+std::size_t after_token(std::string_view text, std::size_t from) {
+  return past(text, end_of_token(text, from));
+}
+
+// The element a row names in diagnostics: "SEC", or "N5" for element 5 of N.
+struct Element {
+  std::string_view row;
+  std::int32_t index;  // 1-based; 0 for a field of one element
+};
+
+void value_not_a_number(std::string_view text, const Token& token, Element element);
+
+// The number of a token's value text, read up to the blank that ends the token: the value
+// reader's number, with its warning when that text is not one.
+struct TokenValue {
+  std::int32_t value;
+  std::size_t next;  // where the search for the next token starts
+};
+TokenValue read_token_value(std::string_view text, const Token& token, Element element) {
+  const FrontNumber number = read_front_number(text.substr(token.value));
+  const std::size_t end = token.value + number.length;
+  if (number.is_number && (end == text.size() || text[end] == ' ')) {
+    return {number.value, past(text, end)};
+  }
+  // Not a number: the warning names the whole value text.
+  const std::size_t value_end = end_of_token(text, end);
+  if (const auto value = read_value(text.substr(token.value, value_end - token.value))) {
+    return {*value, past(text, value_end)};
+  }
+  value_not_a_number(text, token, element);
+  return {0, past(text, value_end)};
+}
+
+// HOT and MIS take their text from the token's start on, past its first five characters
+// whatever they are ("/HOT=" and "/MIS=" as the splitter writes them). `rest` runs from the
+// token's start to the end of the text.
+struct HotKey {
+  char key;
+  bool present;      // false for '/HOT=' with nothing after it: HOT is left empty
+  std::size_t read;  // where in `rest` the search for the next token starts
+};
 
 constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitter writes them
 
@@ -53,8 +166,6 @@ std::string_view index_text(OptionKind kind, const Name& name) {
   }
   return {name.chars.data() + from, to - from};
 }
-
-}  // namespace
 
 std::int32_t index_in(OptionKind kind, std::string_view row, std::string_view text,
                       const Token& token) {
@@ -135,6 +246,7 @@ void five_removed(std::string_view text, const Token& token, std::string_view ro
   warn(token, Message::kFiveRemoved, {token_text(text, token), row, row, printable(stored)});
 }
 
+// One character, upper-cased, or "#" and the number of its code.
 HotKey hot_key(std::string_view text, const Token& token) {
   const std::string_view rest = text.substr(token.start);
   const std::string_view key = rest.substr(std::min(kPrefixRemoved, rest.size()));
@@ -161,16 +273,106 @@ HotKey hot_key(std::string_view text, const Token& token) {
   return {upper(key.front()), true, read};
 }
 
+// The rest of the text, blanks included.
 std::string_view mis_text(std::string_view rest) {
   return rest.substr(std::min(kPrefixRemoved, rest.size()));
 }
 
-}  // namespace entry_line
+
+
+// A number option token read into its element; returns where the search for the next token
+// starts. The number is stored as the low 8, 16 or 32 bits its element takes.
+std::size_t read_number_option(const OptionRow& row, std::string_view text, const Token& token,
+                               MenuRecord& record) {
+  const std::int32_t index = index_in(row.kind, row.name, text, token);
+  if (index < 1 || index > static_cast<std::int32_t>(row.count)) {
+    index_out_of_range(row.kind, row.name, row.count, text, token);
+    return after_token(text, token.start);
+  }
+  // The name's "=" lies past the fifth character of the token: a name of more than three
+  // letters.
+  if (token.value > token.start + kNameLength + 2) {
+    long_name(text, token);
+  }
+  const Element element{row.name, row.count > 1 ? index : 0};
+  const TokenValue value = read_token_value(text, token, element);
+  const std::int32_t stored =
+      store_element(record, row, static_cast<std::size_t>(index - 1), value.value);
+  // Negative values are above the largest as unsigned 32 bits: one test for both ends.
+  const std::int64_t most = largest(row.width);
+  if (row.width != Width::kLong && static_cast<std::uint32_t>(value.value) > most) {
+    does_not_fit(text, token, element, value.value, most, stored);
+  }
+  return value.next;
+}
+
+// HOT or MIS read into its field, which only an entry with a function keeps; returns where
+// the search for the next token starts.
+std::size_t read_text_option(const OptionRow& row, std::string_view text, const Token& token,
+                             MenuRecord& record) {
+  if (record.function == 0) {  // accepted without a function too, but not stored
+    return after_token(text, token.start);
+  }
+  // The name's "=" is not the fifth character of the token: five characters are removed
+  // all the same.
+  const bool long_token = token.value != token.start + kNameLength + 2;
+  std::size_t next = text.size();
+  if (row.kind == OptionKind::kMis) {
+    row.set_text(record, mis_text(text.substr(token.start)));
+  } else {
+    const HotKey hot = hot_key(text, token);
+    row.set_text(record, {&hot.key, hot.present ? 1u : 0u});
+    next = token.start + hot.read;
+  }
+  if (long_token) {
+    five_removed(text, token, row.name, row.text(record));
+  }
+  return next;
+}
+
+// A row takes a token when the token's name has the row's letters, blank-padded as a Name
+// is: all three of a whole name (SEC), two of a prefix that takes every name it starts (NF),
+// one of a letter that takes the rest of its names with an index (N).
+bool takes(const OptionRow& row, const Name& name) {
+  return std::string_view(name.chars.data(), row.name.size()) == row.name;
+}
+
+// One token read by the first row under its name's first letter that takes it; returns
+// where the search for the next token starts. A name no row takes is not supported.
+std::size_t read_token(const OptionTable& table, std::string_view text, const Token& token,
+                       MenuRecord& record) {
+  const auto letter = static_cast<unsigned char>(token.name.chars[0] - 'A');
+  if (letter < table.first.size()) {
+    for (std::uint8_t i = table.first[letter]; i != kNoRow; i = table.next[i]) {
+      const OptionRow& row = table.rows[i];
+      if (takes(row, token.name)) {
+        return row.is_number() ? read_number_option(row, text, token, record)
+                               : read_text_option(row, text, token, record);
+      }
+    }
+  }
+  not_supported(text, token);
+  return after_token(text, token.start);
+}
+
+}  // namespace
+}  // namespace entry_line_reader
+
+// For each token: skip the blanks before it, take its name up to the first "=", and let the
+// row the name selects read index and value into its field.
+void read_entry_line_with(const OptionTable& table, std::string_view options,
+                          MenuRecord& record, const Place& origin) {
+  using namespace entry_line_reader;
+  entry_line_reader::origin = &origin;
+  for (std::size_t at = skip_blanks(options, 0); at < options.size();
+       at = skip_blanks(options, at)) {
+    at = read_token(table, options, token_at(options, at), record);
+  }
+  entry_line_reader::origin = &no_place;
+}
 
 void read_entry_line(std::string_view options, MenuRecord& record, const Place& origin) {
-  entry_line::origin = &origin;
-  read_entry_line_with<kOptions>(options, record);
-  entry_line::origin = &entry_line::no_place;
+  read_entry_line_with(kOptionTable, options, record, origin);
 }
 
 }  // namespace menu

@@ -1,20 +1,34 @@
-// Writing the option tokens of an entry record, row by row of the option table.
+// Writing the option tokens of an entry record, row by row of the option table. The line is
+// made in place: each step writes at `out` and returns the end of what it wrote.
 #include "splitter/entry_line_writer.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
 namespace menu {
-
-void write_entry_line(TextWriter& command, const MenuRecord& record) {
-  write_entry_line_with<kOptions>(command, record);
-}
-
-namespace entry_line {
+namespace entry_line_writer {
 namespace {
 
+// Short texts held in eight bytes, so that each is written by one fixed-size copy: a token's
+// prefix (" /N12=") and a number below 1000 ("255"). The copy may run past the text, to at
+// most eight bytes from where it starts; what follows the text overwrites the rest.
+char* put(char* out, const TokenPrefix& piece) {
+  std::memcpy(out, piece.chars.data(), piece.chars.size());
+  return out + piece.size;
+}
+char* put(char* out, char c) {
+  *out = c;
+  return out + 1;
+}
+
 // "0" .. "999": the text of every value below 1000, a byte's among them.
-constexpr std::array<Piece, 1000> kShortText = [] {
-  std::array<Piece, 1000> text{};
+constexpr std::array<TokenPrefix, 1000> kShortText = [] {
+  std::array<TokenPrefix, 1000> text{};
   for (std::size_t v = 0; v < text.size(); ++v) {
-    Piece& p = text[v];
+    TokenPrefix& p = text[v];
     if (v >= 100) {
       p.chars[p.size++] = static_cast<char>('0' + v / 100);
     }
@@ -46,12 +60,6 @@ char* put_decimal(char* out, std::uint32_t value) {
   return out + 3;
 }
 
-}  // namespace
-
-char* put_number(char* out, std::uint8_t value) { return put(out, kShortText[value]); }
-
-char* put_number(char* out, std::uint16_t value) { return put_decimal(out, value); }
-
 char* put_number(char* out, std::int32_t value) {
   // '-2147483648' is out of the joiner's decimal range; the hexadecimal form is not.
   if (value == std::numeric_limits<std::int32_t>::min()) {
@@ -64,5 +72,71 @@ char* put_number(char* out, std::int32_t value) {
   return put_decimal(out, static_cast<std::uint32_t>(value));
 }
 
-}  // namespace entry_line
+// A hot key written as itself would not come back: control and high codes, '#' (the start of
+// the "#" form) and a..z (the joiner upper-cases them) are written as "#" and the code.
+bool hot_needs_code(std::uint8_t c) {
+  return c < 32 || c == '#' || (c >= 'a' && c <= 'z') || c >= 127;
+}
+
+// HOT and MIS: written only with a function, and only when not empty. A hot key that would
+// not come back as itself is written as "#" and its code.
+char* put_text_option(char* out, const MenuRecord& record, const OptionRow& row,
+                      const TokenPrefix& prefix) {
+  const std::string_view value = row.text(record);
+  if (record.function == 0 || value.empty()) {
+    return out;
+  }
+  out = put(out, prefix);
+  if (row.kind == OptionKind::kMis) {
+    std::memcpy(out, value.data(), value.size());
+    return out + value.size();
+  }
+  if (const auto c = static_cast<std::uint8_t>(value[0]); hot_needs_code(c)) {
+    return put_number(put(out, '#'), c);
+  }
+  return put(out, value[0]);
+}
+
+// A number row's tokens: one for each element whose written value is not the row's
+// left-out value.
+char* put_number_option(char* out, const MenuRecord& record, const OptionRow& row,
+                        const TokenPrefix* prefixes) {
+  for (std::size_t i = 0; i < row.count; ++i) {
+    std::int32_t written = load_element(record, row, i);
+    if (row.low_nibble) {
+      written &= 15;
+    }
+    if (!row.has_left_out || written != row.left_out) {
+      out = put_number(put(out, prefixes[i]), written);
+    }
+  }
+  return out;
+}
+
+// The function number and the tokens of every row, in the table's order.
+char* put_entry_line(const OptionTable& table, char* out, const MenuRecord& record) {
+  out = put_number(out, record.function);
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const OptionRow& row = table.rows[r];
+    const TokenPrefix* prefixes = &table.prefixes[table.first_prefix[r]];
+    out = row.is_number() ? put_number_option(out, record, row, prefixes)
+                          : put_text_option(out, record, row, prefixes[0]);
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace entry_line_writer
+
+void write_entry_line_with(const OptionTable& table, TextWriter& command,
+                           const MenuRecord& record) {
+  command.compose_line<kLongestEntryLine>([&table, &record](char* line) {
+    return entry_line_writer::put_entry_line(table, line, record);
+  });
+}
+
+void write_entry_line(TextWriter& command, const MenuRecord& record) {
+  write_entry_line_with(kOptionTable, command, record);
+}
+
 }  // namespace menu

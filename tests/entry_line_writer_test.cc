@@ -78,49 +78,61 @@ TEST(EntryLineWriter, WritesEveryFieldAwayFromItsDefaultInTableOrder) {
 // Every element of every row, set alone, comes out as that row's token in its place, and all
 // of them at once in the table's order; at the row's left-out value nothing is written.
 TEST(EntryLineWriter, FollowsTheOptionTable) {
-  const auto token = [](std::string_view name, OptionKind kind, std::size_t i, int value) {
-    std::string t = " /" + std::string(name);
-    if (kind != OptionKind::kScalar) {
+  const auto token = [](const OptionRow& row, std::size_t i, std::int32_t value) {
+    std::string t = " /" + std::string(row.name);
+    if (row.kind != OptionKind::kScalar) {
       t += std::to_string(i + 1);
     }
     return t + "=" + std::to_string(value);
   };
+  // The tokens of the rows written always (FGC) at their reset values, each in its place,
+  // with element i of row `set` written as `value` in its place.
+  const auto expected_line = [&](std::size_t set, std::size_t i, std::int32_t value) {
+    std::string line = "1";
+    for (std::size_t r = 0; r < std::size(kOptions); ++r) {
+      const OptionRow& row = kOptions[r];
+      if (r == set) {
+        line += token(row, i, value);
+      } else if (row.is_number() && !row.has_left_out) {
+        line += token(row, 0, load_element(MenuRecord{}, row, 0) & (row.low_nibble ? 15 : -1));
+      }
+    }
+    return line + "\r\n";
+  };
+  const std::size_t kNone = std::size(kOptions);
   MenuRecord all;
   all.function = 1;
   std::string all_tokens = "1";
-  for_each_row<kOptions>([&]<std::size_t I>() {
-    const auto& row = kRow<kOptions, I>;
-    if constexpr (std::is_integral_v<typename std::remove_cvref_t<decltype(row)>::Element>) {
-      for (std::size_t i = 0; i < row.count; ++i) {
-        SCOPED_TRACE(token(row.name, row.kind, i, 5));
-        MenuRecord one;
-        one.function = 1;
-        row.element(one, i) = 5;
-        row.element(all, i) = 5;
-        all_tokens += token(row.name, row.kind, i, 5);
-        // FGC, the row written always, comes last but for BGC, HOT and MIS.
-        const std::string expected = row.name == "FGC" ? "1" + token(row.name, row.kind, i, 5)
-                                     : row.name == "BGC"
-                                         ? "1 /FGC=7" + token(row.name, row.kind, i, 5)
-                                         : "1" + token(row.name, row.kind, i, 5) + " /FGC=7";
-        EXPECT_EQ(line_of(one), expected + "\r\n");
-        // At the value the table leaves out the row writes nothing; the colours count only
-        // their low four bits, and FGC is written always.
-        MenuRecord quiet;
-        quiet.function = 1;
-        if (row.left_out) {
-          row.element(quiet, i) = *row.left_out;
-          EXPECT_EQ(line_of(quiet), "1 /FGC=7\r\n");
-        }
-        if (row.low_nibble) {
-          row.element(quiet, i) = 16;
-          EXPECT_EQ(line_of(quiet), row.name == "FGC" ? "1 /FGC=0\r\n" : "1 /FGC=7\r\n");
-        }
+  for (std::size_t r = 0; r < std::size(kOptions); ++r) {
+    const OptionRow& row = kOptions[r];
+    if (!row.is_number()) {
+      continue;
+    }
+    for (std::size_t i = 0; i < row.count; ++i) {
+      SCOPED_TRACE(token(row, i, 5));
+      MenuRecord one;
+      one.function = 1;
+      store_element(one, row, i, 5);
+      store_element(all, row, i, 5);
+      all_tokens += token(row, i, 5);
+      EXPECT_EQ(line_of(one), expected_line(r, i, 5));
+      // At the value the table leaves out the row writes nothing; the colours count only
+      // their low four bits.
+      MenuRecord quiet;
+      quiet.function = 1;
+      if (row.has_left_out) {
+        store_element(quiet, row, i, row.left_out);
+        EXPECT_EQ(line_of(quiet), expected_line(kNone, 0, 0));
+      }
+      if (row.low_nibble) {
+        store_element(quiet, row, i, 16);
+        EXPECT_EQ(line_of(quiet),
+                  row.has_left_out ? expected_line(kNone, 0, 0) : expected_line(r, i, 0));
       }
     }
-  });
-  ASSERT_EQ(kRowKinds<kOptions>[kRowCount<kOptions> - 2], OptionKind::kHot);
-  ASSERT_EQ(kRowKinds<kOptions>[kRowCount<kOptions> - 1], OptionKind::kMis);
+  }
+  ASSERT_EQ(kOptions[std::size(kOptions) - 2].kind, OptionKind::kHot);
+  ASSERT_EQ(kOptions[std::size(kOptions) - 1].kind, OptionKind::kMis);
   all.HOT.assign("A");
   all.MIS.assign("x y");
   EXPECT_EQ(line_of(all), all_tokens + " /HOT=A /MIS=x y\r\n");
@@ -167,7 +179,7 @@ TEST(EntryLineWriter, WritesTheWidestLineWholeAcrossBufferEnds) {
   widest.MIS.assign(std::string(135, 'm'));
   const std::string line = line_of(widest);
   EXPECT_EQ(line.size(), 1101u + 2);
-  EXPECT_LE(line.size() - 2 + entry_line::kPieceSize, entry_line::longest_line<kOptions>());
+  EXPECT_LE(line.size() - 2 + 8, longest_line(kOptionTable));
 
   menu_test::TempDir dir;
   TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));

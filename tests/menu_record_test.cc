@@ -69,7 +69,7 @@ TEST(MenuRecord, EveryFieldLiesAtItsOffset) {
       {"MIS", [](MenuRecord& r) { r.MIS.assign("MAIL"); }, 276, {4, 'M', 'A', 'I', 'L', 0}},
       {"FGC", [](MenuRecord& r) { r.FGC = 14; }, 412, {14}},
       {"BGC", [](MenuRecord& r) { r.BGC = 1; }, 413, {1}},
-      {"reserved", [](MenuRecord& r) { r.reserved[49] = 9; }, 463, {9}},
+      {"reserved", [](MenuRecord& r) { r.reserved.back() = 9; }, kRecordSize - 1, {9}},
   };
   const RecordBytes reset = encoded(MenuRecord{});
   for (const FieldCase& c : cases) {

@@ -3,8 +3,9 @@
 // change.
 #include "formats/option_table.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
-#include <tuple>
 
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
@@ -14,16 +15,26 @@
 namespace menu {
 namespace {
 
-// The joiner's and splitter's table with one more row in front: "/R1=" .. "/R50=" fill the
+// The joiner's and splitter's table with one more row in front: "/R1=" and on fill the
 // record's reserved bytes, left out at 0.
-constexpr auto kWithReserved = std::tuple_cat(
-    std::tuple{Option<&MenuRecord::reserved>{"R", OptionKind::kNumberIndexed}}, kOptions);
-static_assert(well_formed<kWithReserved>());
+constexpr auto kWithReservedRows = [] {
+  std::array<OptionRow, std::size(kOptions) + 1> rows{};
+  rows[0] = MENU_NUMBER_ROW("R", reserved, kNumberIndexed);
+  std::copy(std::begin(kOptions), std::end(kOptions), rows.begin() + 1);
+  return rows;
+}();
+static_assert(well_formed(kWithReservedRows));
+constexpr OptionTable kWithReserved = make_option_table(kWithReservedRows);
+static_assert(longest_line(kWithReserved) <= kLongestEntryLine);
+
+constexpr std::size_t kReserved = MenuRecord{}.reserved.size();
+const std::string kLast = std::to_string(kReserved);      // the last element's index
+const std::string kPast = std::to_string(kReserved + 1);  // one past it
 
 std::string line_of(const MenuRecord& record) {
   menu_test::TempDir dir;
   TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
-  write_entry_line_with<kWithReserved>(writer, record);
+  write_entry_line_with(kWithReserved, writer, record);
   writer.close();
   return menu_test::read_file(dir / "cmd");
 }
@@ -32,13 +43,14 @@ TEST(OptionTable, ARowAddedReachesTheReader) {
   MenuRecord record;
   record.function = 5;
   testing::internal::CaptureStdout();
-  read_entry_line_with<kWithReserved>(" /R5=7 /r50=$FF /SEC=3 /R51=1 /HOT=x", record);
+  read_entry_line_with(kWithReserved, " /R5=7 /r" + kLast + "=$FF /SEC=3 /R" + kPast + "=1 /HOT=x",
+                       record);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "WARNING : R51 is not supported. Ignoring command.\n");
+            "WARNING : R" + kPast + " is not supported. Ignoring command.\n");
   MenuRecord expected;
   expected.function = 5;
   expected.reserved[4] = 7;
-  expected.reserved[49] = 255;
+  expected.reserved.back() = 255;
   expected.SEC = 3;
   expected.HOT.assign("X");
   EXPECT_EQ(record, expected);
@@ -55,9 +67,9 @@ TEST(OptionTable, ARowAddedReachesTheWriterInItsPlace) {
   MenuRecord record;
   record.function = 1;
   record.reserved[0] = 9;
-  record.reserved[49] = 200;
+  record.reserved.back() = 200;
   record.SEC = 2;
-  EXPECT_EQ(line_of(record), "1 /R1=9 /R50=200 /SEC=2 /FGC=7\r\n");
+  EXPECT_EQ(line_of(record), "1 /R1=9 /R" + kLast + "=200 /SEC=2 /FGC=7\r\n");
 }
 
 TEST(OptionTable, ARowAddedSurvivesTheRoundTrip) {
@@ -75,7 +87,7 @@ TEST(OptionTable, ARowAddedSurvivesTheRoundTrip) {
   MenuRecord back;
   back.function = record.function;
   testing::internal::CaptureStdout();
-  read_entry_line_with<kWithReserved>(text.substr(text.find(' ')), back);
+  read_entry_line_with(kWithReserved, text.substr(text.find(' ')), back);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(back, record) << line;
 }

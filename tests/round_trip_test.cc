@@ -11,19 +11,11 @@
 namespace menu_test {
 namespace {
 
-// The option table's rows that take a number (all but HOT and MIS), and each row's elements.
-constexpr auto kRowCounts = [] {
-  std::array<int, menu::kRowCount<menu::kOptions>> counts{};
-  menu::for_each_row<menu::kOptions>([&]<std::size_t I>() {
-    counts[I] = static_cast<int>(menu::kRow<menu::kOptions, I>.count);
-  });
-  return counts;
-}();
+// The option table's rows that take a number (all but HOT and MIS).
 const std::vector<std::size_t> kNumberRows = [] {
   std::vector<std::size_t> rows;
-  for (std::size_t row = 0; row < menu::kRowCount<menu::kOptions>; ++row) {
-    const menu::OptionKind kind = menu::kRowKinds<menu::kOptions>[row];
-    if (kind != menu::OptionKind::kHot && kind != menu::OptionKind::kMis) {
+  for (std::size_t row = 0; row < std::size(menu::kOptions); ++row) {
+    if (menu::kOptions[row].is_number()) {
       rows.push_back(row);
     }
   }
@@ -68,9 +60,9 @@ class MenuGenerator {
 
   // The name of a numeric row of the option table, with an index in range for an array.
   std::string option_name(std::size_t row) {
-    std::string name(menu::kRowNames<menu::kOptions>[row]);
-    if (menu::kRowKinds<menu::kOptions>[row] != menu::OptionKind::kScalar) {
-      name += std::to_string(pick(1, kRowCounts[row]));
+    std::string name(menu::kOptions[row].name);
+    if (menu::kOptions[row].kind != menu::OptionKind::kScalar) {
+      name += std::to_string(pick(1, static_cast<int>(menu::kOptions[row].count)));
     }
     for (char& c : name) {
       if (chance(30) && c >= 'A' && c <= 'Z') {
