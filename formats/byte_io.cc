@@ -51,7 +51,7 @@ void ByteReader::close() {
 
 ByteWriter::ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer, std::span<std::uint32_t> marks,
                        std::string_view path)
-    : file_(file), capacity_(buffer.size()), path_(path), buf_(buffer), mark_(marks) {
+    : file_(file), capacity_(buffer.size()), path_(path), buf_(buffer), unit_starts_(marks) {
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
@@ -73,8 +73,8 @@ void ByteWriter::write_through(const void* data, std::size_t n) {
 
 std::uint64_t ByteWriter::failed_unit(std::size_t first_unstored) const {
   std::uint64_t unit = carried_unit_;
-  for (std::size_t i = 0; i < marks_ && mark_[i] <= first_unstored; ++i) {
-    unit = base_ + mark_[i];
+  for (std::size_t i = 0; i < unit_start_count_ && unit_starts_[i] <= first_unstored; ++i) {
+    unit = base_ + unit_starts_[i];
   }
   return unit;
 }
@@ -92,12 +92,12 @@ bool ByteWriter::drain() {
       return false;
     }
   }
-  if (marks_ > 0) {
-    carried_unit_ = base_ + mark_[marks_ - 1];
+  if (unit_start_count_ > 0) {
+    carried_unit_ = base_ + unit_starts_[unit_start_count_ - 1];
   }
   base_ += pos_;
   pos_ = 0;
-  marks_ = 0;
+  unit_start_count_ = 0;
   return true;
 }
 

@@ -16,8 +16,7 @@
 namespace menu {
 
 inline constexpr std::size_t kBufferSize = 64 * 1024;
-// The largest write buffer. The menu file leaves in 256 KiB blocks: the system takes them
-// markedly cheaper than 64 KiB ones. Text files keep 64 KiB.
+// The largest write buffer: the menu file leaves in 256 KiB blocks, text files in 64 KiB.
 inline constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
 // The unit starts a write buffer of `size` bytes can hold, when every unit but the last is at
@@ -84,8 +83,8 @@ class ByteWriter final : public Flushable {
     if (pos_ == capacity_) {
       flush();
     }
-    if (marks_ < mark_.size()) {
-      mark_[marks_++] = static_cast<std::uint32_t>(pos_);
+    if (unit_start_count_ < unit_starts_.size()) {
+      unit_starts_[unit_start_count_++] = static_cast<std::uint32_t>(pos_);
     }
   }
 
@@ -136,13 +135,13 @@ class ByteWriter final : public Flushable {
   std::size_t pos_ = 0;
   std::uint64_t base_ = 0;              // file offset of buf_[0]
   std::uint64_t carried_unit_ = 0;      // start of the unit in progress when buf_ begins
-  std::size_t marks_ = 0;               // unit starts recorded in mark_
+  std::size_t unit_start_count_ = 0;    // how many of unit_starts_ hold a start
   int error_ = 0;
   int system_error_ = 0;
   std::uint64_t error_offset_ = 0;
   std::string path_;
   std::span<std::uint8_t> buf_;
-  std::span<std::uint32_t> mark_;
+  std::span<std::uint32_t> unit_starts_;
 };
 
 }  // namespace menu

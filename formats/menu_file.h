@@ -21,7 +21,7 @@ class MenuWriter {
 
   // Encoded in place in the write buffer when the record fits. One that would cross the
   // buffer's end goes through write(), so that the buffer still leaves in whole 256 KiB
-  // writes: the system takes those faster than ones of a whole number of records.
+  // writes.
   void append(const MenuRecord& record) {
     bytes_.begin_unit();
     if (std::uint8_t* room = bytes_.space(kRecordSize)) {

@@ -24,8 +24,7 @@ void get_string(const std::uint8_t* p, BoundedString<N>& s) {
 
 }  // namespace
 
-// Every byte is stored field by field, string tails included: nothing is cleared first. The
-// byte arrays go by memcpy of their fixed size, which the compiler turns into a few moves.
+// Every byte is stored field by field, string tails included: nothing is cleared first.
 void encode(const MenuRecord& r, std::uint8_t* bytes) {
   bytes[offset::function] = r.function;
   put_le16(bytes + offset::SEC, r.SEC);

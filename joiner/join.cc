@@ -122,11 +122,11 @@ std::optional<Function> read_function(TextReader& command) {
 
 }  // namespace
 
-void join(TextReader& display, TextReader& command, MenuWriter& menu) {
+void join(TextReader& display, TextReader& command, MenuWriter& records) {
   // Where the option text of the entry line being read starts; the same path throughout.
   Place options_place = command.place_at(0);
   if (!command.at_end()) {
-    menu.append(header_record(command));
+    records.append(header_record(command));
   } else {
     tell(command.place_at(command.position()), Kind::kWarning, Message::kEmptyCommandFile);
   }
@@ -163,7 +163,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& menu) {
     options_place.column = command.column_of(command.position());
     const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
     read_entry_line({options, length}, record, options_place);
-    menu.append(record);
+    records.append(record);
   } while (!(display.at_end() && command.at_end()));
   if (dropped != 0) {
     Place place;

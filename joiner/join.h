@@ -10,6 +10,6 @@ namespace menu {
 // Command-file lines are read up to this many characters; the rest of a longer line is skipped.
 inline constexpr std::size_t kCommandLineCapacity = 4096;
 
-void join(TextReader& display, TextReader& command, MenuWriter& menu);
+void join(TextReader& display, TextReader& command, MenuWriter& records);
 
 }  // namespace menu

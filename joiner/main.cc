@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
   }
   static menu::TextReader display(display_file, display_path, utf8);
   static menu::TextReader command(command_file, command_path, utf8);
-  static menu::MenuWriter menu(menu_file, menu_path);
-  menu::join(display, command, menu);
+  static menu::MenuWriter records(menu_file, menu_path);
+  menu::join(display, command, records);
   display.close();
   command.close();
-  menu.close();
+  records.close();
   menu::commit_outputs();
   menu::say_unless_quiet(menu::Message::kDone);
   return 0;

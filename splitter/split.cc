@@ -5,11 +5,11 @@
 
 namespace menu {
 
-void split(MenuReader& menu, TextWriter& display, TextWriter& command) {
+void split(MenuReader& records, TextWriter& display, TextWriter& command) {
   MenuRecord record;  // the record last read; each read overwrites all of it
-  if (!menu.at_end()) {
+  if (!records.at_end()) {
     // Only the header's colours and text are kept; its other fields go nowhere.
-    menu.read(record);
+    records.read(record);
     command.begin_line();
     command.write_number(record.FGC);
     command.put(' ');
@@ -18,8 +18,8 @@ void split(MenuReader& menu, TextWriter& display, TextWriter& command) {
     command.write(record.text.view());
     command.end_line();
   }
-  while (!menu.at_end()) {
-    menu.read(record);  // a short record is fatal (100)
+  while (!records.at_end()) {
+    records.read(record);  // a short record is fatal (100)
     display.write_line(record.text);
     write_entry_line(command, record);
   }

@@ -7,6 +7,6 @@
 
 namespace menu {
 
-void split(MenuReader& menu, TextWriter& display, TextWriter& command);
+void split(MenuReader& records, TextWriter& display, TextWriter& command);
 
 }  // namespace menu
