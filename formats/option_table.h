@@ -186,10 +186,14 @@ static_assert(well_formed(kOptions));
 
 inline constexpr OptionTable kOptionTable = make_option_table(kOptions);
 
+// The bytes of a number row's field in `record`: its elements, each of the row's width.
+inline const unsigned char* field_bytes(const MenuRecord& record, const OptionRow& row) {
+  return reinterpret_cast<const unsigned char*>(&record) + row.offset;
+}
+
 // Element i (0-based) of a number row's field in `record`.
 inline std::int32_t load_element(const MenuRecord& record, const OptionRow& row, std::size_t i) {
-  const std::size_t bytes = static_cast<std::size_t>(row.width);
-  const auto* at = reinterpret_cast<const unsigned char*>(&record) + row.offset + i * bytes;
+  const unsigned char* at = field_bytes(record, row) + i * static_cast<std::size_t>(row.width);
   switch (row.width) {
     case Width::kByte:
       return *at;

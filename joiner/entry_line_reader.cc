@@ -334,7 +334,12 @@ std::size_t read_text_option(const OptionRow& row, std::string_view text, const 
 // is: all three of a whole name (SEC), two of a prefix that takes every name it starts (NF),
 // one of a letter that takes the rest of its names with an index (N).
 bool takes(const OptionRow& row, const Name& name) {
-  return std::string_view(name.chars.data(), row.name.size()) == row.name;
+  for (std::size_t i = 0; i < row.name.size(); ++i) {
+    if (name.chars[i] != row.name[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // One token read by the first row under its name's first letter that takes it; returns

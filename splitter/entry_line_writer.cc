@@ -2,6 +2,7 @@
 // made in place: each step writes at `out` and returns the end of what it wrote.
 #include "splitter/entry_line_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -60,6 +61,8 @@ char* put_decimal(char* out, std::uint32_t value) {
   return out + 3;
 }
 
+char* put_number(char* out, std::uint8_t value) { return put(out, kShortText[value]); }
+char* put_number(char* out, std::uint16_t value) { return put_decimal(out, value); }
 char* put_number(char* out, std::int32_t value) {
   // '-2147483648' is out of the joiner's decimal range; the hexadecimal form is not.
   if (value == std::numeric_limits<std::int32_t>::min()) {
@@ -97,26 +100,68 @@ char* put_text_option(char* out, const MenuRecord& record, const OptionRow& row,
   return put(out, value[0]);
 }
 
-// A number row's tokens: one for each element whose written value is not the row's
-// left-out value.
-char* put_number_option(char* out, const MenuRecord& record, const OptionRow& row,
-                        const TokenPrefix* prefixes) {
-  for (std::size_t i = 0; i < row.count; ++i) {
-    std::int32_t written = load_element(record, row, i);
-    if (row.low_nibble) {
-      written &= 15;
+// One token for each element of a number row whose written value is not the row's left-out
+// value; the elements are of type T. Eight bytes of elements all at the left-out value are
+// passed over at once, the last eight ending at the field's end: most arrays of most records
+// hold their defaults.
+template <typename T>
+char* put_elements(char* out, const unsigned char* field, const OptionRow& row,
+                   const TokenPrefix* prefixes) {
+  // Held apart from the row: what is written at `out` might otherwise be taken to change it.
+  const std::size_t count = row.count;
+  const bool has_left_out = row.has_left_out;
+  const bool low_nibble = row.low_nibble;
+  const auto left_out = static_cast<T>(row.left_out);
+  const auto put_element = [&](std::size_t i) {
+    T value;
+    std::memcpy(&value, field + i * sizeof(T), sizeof value);
+    if (low_nibble) {
+      value = static_cast<T>(value & 15);
     }
-    if (!row.has_left_out || written != row.left_out) {
-      out = put_number(put(out, prefixes[i]), written);
+    if (!has_left_out || value != left_out) {
+      out = put_number(put(out, prefixes[i]), value);
+    }
+  };
+  constexpr std::size_t kRun = 8 / sizeof(T);
+  if (!has_left_out || count < kRun) {
+    for (std::size_t i = 0; i < count; ++i) {
+      put_element(i);
+    }
+    return out;
+  }
+  std::array<T, kRun> quiet;
+  quiet.fill(left_out);
+  for (std::size_t run = 0; run < count; run += kRun) {
+    const std::size_t first = std::min(run, count - kRun);
+    if (std::memcmp(field + first * sizeof(T), quiet.data(), sizeof quiet) != 0) {
+      for (std::size_t i = run; i < first + kRun; ++i) {
+        put_element(i);
+      }
     }
   }
   return out;
 }
 
+// A number row's tokens, by the type of its elements.
+char* put_number_option(char* out, const MenuRecord& record, const OptionRow& row,
+                        const TokenPrefix* prefixes) {
+  const unsigned char* field = field_bytes(record, row);
+  switch (row.width) {
+    case Width::kByte:
+      return put_elements<std::uint8_t>(out, field, row, prefixes);
+    case Width::kWord:
+      return put_elements<std::uint16_t>(out, field, row, prefixes);
+    case Width::kLong:
+      break;
+  }
+  return put_elements<std::int32_t>(out, field, row, prefixes);
+}
+
 // The function number and the tokens of every row, in the table's order.
 char* put_entry_line(const OptionTable& table, char* out, const MenuRecord& record) {
   out = put_number(out, record.function);
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+  const std::size_t rows = table.rows.size();
+  for (std::size_t r = 0; r < rows; ++r) {
     const OptionRow& row = table.rows[r];
     const TokenPrefix* prefixes = &table.prefixes[table.first_prefix[r]];
     out = row.is_number() ? put_number_option(out, record, row, prefixes)
