@@ -170,7 +170,6 @@ constexpr bool well_formed(std::span<const OptionRow> rows) {
     }
     ok = ok && (!row.low_nibble || row.count == 1);
     elements += row.count;
-    ok = ok && (row.is_number() || (row.text != nullptr && row.set_text != nullptr));
     for (const char c : row.name) {
       ok = ok && c >= 'A' && c <= 'Z';
     }

@@ -110,9 +110,20 @@ bool store(MenuRecord& r, const std::string& name, std::int32_t index, std::int3
   return false;
 }
 
-constexpr std::string_view kNames[] = {
-    "SEC", "MSC", "TLF", "TUS", "AGE", "TER", "SPE", "MSP", "CRE", "COS", "MNC", "FGC", "BGC",
-    "NF",  "FL",  "ST",  "ET",  "N",   "G",   "HOT", "MIS", "XYZ", "SE",  "E",   "",    "Q"};
+// The names drawn: every option table row's, so that a row added there is fuzzed (and found
+// missing from store() above), then names no option has.
+constexpr std::string_view kNotNames[] = {"XYZ", "SE", "E", "", "Q"};
+constexpr auto kNames = [] {
+  std::array<std::string_view, std::size(menu::kOptions) + std::size(kNotNames)> names{};
+  std::size_t n = 0;
+  for (const menu::OptionRow& row : menu::kOptions) {
+    names[n++] = row.name;
+  }
+  for (const std::string_view name : kNotNames) {
+    names[n++] = name;
+  }
+  return names;
+}();
 constexpr std::string_view kIndexes[] = {"1",  "4",  "5",   "7",   "8",  "9",  "0", "10", "32",
                                          "33", "07", "001", "$1F", "-1", "+2", "A", "$",  "99"};
 constexpr std::string_view kValues[] = {

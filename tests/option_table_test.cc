@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
@@ -27,7 +28,7 @@ static_assert(well_formed(kWithReservedRows));
 constexpr OptionTable kWithReserved = make_option_table(kWithReservedRows);
 static_assert(longest_line(kWithReserved) <= kLongestEntryLine);
 
-constexpr std::size_t kReserved = MenuRecord{}.reserved.size();
+constexpr std::size_t kReserved = std::tuple_size_v<decltype(MenuRecord::reserved)>;
 const std::string kLast = std::to_string(kReserved);      // the last element's index
 const std::string kPast = std::to_string(kReserved + 1);  // one past it
 
