@@ -19,6 +19,7 @@ done
 windows=$(realpath "$windows")
 wine_run=("$(command -v bash)" "$here/wine_run.sh")
 "${wine_run[@]}" --boot || exit $?
+"${wine_run[@]}" --persist
 
 work=$(mktemp -d)
 chmod 755 "$work"  # the Linux side of a case may run as nobody
@@ -28,6 +29,7 @@ cleanup() {
   for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
   chmod -R u+w "$work"
   rm -rf "$work"
+  "${wine_run[@]}" --stop
 }
 trap cleanup EXIT
 failures=0 cases=0 skipped=0
