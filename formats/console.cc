@@ -61,38 +61,39 @@ std::string_view quoted(std::string_view text) {
   return {utf8, static_cast<std::size_t>(end - utf8)};
 }
 
+namespace {
+
+// One line of pieces: as characters to a console that takes them, else as the bytes.
+void say_pieces(std::span<const platform::LinePiece> pieces) {
+  if (platform::write_console_line(stdout, pieces)) {
+    return;
+  }
+  for (const platform::LinePiece& piece : pieces) {
+    put(piece.bytes);
+  }
+  end_line();
+}
+
+}  // namespace
+
 void say(std::string_view line) {
   const platform::LinePiece pieces[] = {{line, platform::TextBytes::kUtf8}};
-  if (!platform::write_console_line(stdout, pieces)) {
-    put(line);
-    end_line();
-  }
+  say_pieces(pieces);
 }
 
 void say(std::string_view a, std::string_view b, std::string_view c) {
   const platform::LinePiece pieces[] = {{a, platform::TextBytes::kUtf8},
                                         {b, platform::TextBytes::kUtf8},
                                         {c, platform::TextBytes::kUtf8}};
-  if (!platform::write_console_line(stdout, pieces)) {
-    put(a);
-    put(b);
-    put(c);
-    end_line();
-  }
+  say_pieces(pieces);
 }
 
 void say_quoting(std::string_view a, std::string_view text, std::string_view c) {
-  const std::string_view b = quoted(text);
   const platform::LinePiece pieces[] = {
       {a, platform::TextBytes::kUtf8},
-      {b, quote_utf8 ? platform::TextBytes::kUtf8 : platform::TextBytes::kCodePage437},
+      {quoted(text), quote_utf8 ? platform::TextBytes::kUtf8 : platform::TextBytes::kCodePage437},
       {c, platform::TextBytes::kUtf8}};
-  if (!platform::write_console_line(stdout, pieces)) {
-    put(a);
-    put(b);
-    put(c);
-    end_line();
-  }
+  say_pieces(pieces);
 }
 
 void say(std::span<const std::string_view> lines) {

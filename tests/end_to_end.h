@@ -27,6 +27,32 @@ inline std::string record(const std::function<void(menu::MenuRecord&)>& set = {}
 }
 
 // Record i (0-based) of a menu file's bytes, decoded.
+// The header record the joiner makes of the header line "FGC BGC text".
+inline std::string header(int fgc, int bgc, std::string_view text = "") {
+  return record([&](menu::MenuRecord& r) {
+    r.function = r.FGC = static_cast<std::uint8_t>(fgc);
+    r.BGC = static_cast<std::uint8_t>(bgc);
+    r.text.assign(text);
+  });
+}
+
+// An entry record: a function number, a text, and whatever `set` changes.
+inline std::string entry(int function, std::string_view text,
+                         const std::function<void(menu::MenuRecord&)>& set = {}) {
+  return record([&](menu::MenuRecord& r) {
+    r.function = static_cast<std::uint8_t>(function);
+    r.text.assign(text);
+    if (set) {
+      set(r);
+    }
+  });
+}
+
+// The joiner's warning for a file with a bare LF.
+inline std::string bare_lf_warning(std::string_view path) {
+  return "WARNING : " + std::string(path) + " has a bare LF. Only CR ends a line.\n";
+}
+
 inline menu::MenuRecord record_at(const std::string& menu, std::size_t i) {
   return menu::decode(reinterpret_cast<const std::uint8_t*>(menu.data()) + i * menu::kRecordSize);
 }

@@ -8,29 +8,6 @@ namespace {
 
 using menu::MenuRecord;
 
-std::string bare_lf_warning(std::string_view path) {
-  return "WARNING : " + std::string(path) + " has a bare LF. Only CR ends a line.\n";
-}
-
-std::string header(int fgc, int bgc, std::string_view text = "") {
-  return record([&](MenuRecord& r) {
-    r.function = r.FGC = static_cast<std::uint8_t>(fgc);
-    r.BGC = static_cast<std::uint8_t>(bgc);
-    r.text.assign(text);
-  });
-}
-
-std::string entry(int function, std::string_view text,
-                  const std::function<void(MenuRecord&)>& set = {}) {
-  return record([&](MenuRecord& r) {
-    r.function = static_cast<std::uint8_t>(function);
-    r.text.assign(text);
-    if (set) {
-      set(r);
-    }
-  });
-}
-
 // Every CR LF of `text` as `line_end`.
 std::string with_line_ends(std::string_view text, std::string_view line_end) {
   std::string out;

@@ -23,25 +23,6 @@ std::string utf16(std::u16string_view text, bool little_endian) {
   return bytes;
 }
 
-std::string header(int fgc, int bgc, std::string_view text = "") {
-  return record([&](MenuRecord& r) {
-    r.function = r.FGC = static_cast<std::uint8_t>(fgc);
-    r.BGC = static_cast<std::uint8_t>(bgc);
-    r.text.assign(text);
-  });
-}
-
-std::string entry(int function, std::string_view text,
-                  const std::function<void(MenuRecord&)>& set = {}) {
-  return record([&](MenuRecord& r) {
-    r.function = static_cast<std::uint8_t>(function);
-    r.text.assign(text);
-    if (set) {
-      set(r);
-    }
-  });
-}
-
 std::string fatal(int number, unsigned offset) {
   char line[64];
   std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\n", number, offset >> 16,

@@ -19,6 +19,7 @@ done
 windows=$(realpath "$windows")
 wine_run=("$(command -v bash)" "$here/wine_run.sh")
 "${wine_run[@]}" --boot || exit $?
+"${wine_run[@]}" --persist
 
 work=$(mktemp -d)
 chmod 755 "$work"  # the Linux side of a case may run as nobody
@@ -28,6 +29,7 @@ cleanup() {
   for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
   chmod -R u+w "$work"
   rm -rf "$work"
+  "${wine_run[@]}" --stop
 }
 trap cleanup EXIT
 failures=0 cases=0 skipped=0
@@ -146,7 +148,9 @@ break_case() {
     local command=("$linux_pageweld")
     [ "$program" = pagesnip ] && command=("$linux_pagesnip")
     [ "$side" = windows ] && command=("${wine_run[@]}" "$windows/$program.exe")
-    (cd "$dir" && exec "${command[@]}" main) >"$work/$case_name.$side" 2>/dev/null </dev/null &
+    # Standard error is kept: if Wine fails to start the program, it says why there.
+    (cd "$dir" && exec "${command[@]}" main) >"$work/$case_name.$side" \
+      2>"$work/$case_name.$side.err" </dev/null &
     local pid=$!
     # Blocked once its temporary output exists.
     local tries=0
@@ -160,7 +164,8 @@ break_case() {
     kill "$holder" 2>/dev/null
     wait "$holder" 2>/dev/null
     rm -f "$dir/$input"
-    [ "$status" = 255 ] || fail "exit status $status on $side, not 255"
+    [ "$status" = 255 ] ||
+      fail "exit status $status on $side, not 255; standard error: $(cat "$work/$case_name.$side.err")"
     [ "$(cat "$dir/$output")" = $'old\r' ] || fail "$output changed on $side"
     local left
     left=$(find "$dir" -name ".*" -type f)

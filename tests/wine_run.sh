@@ -4,6 +4,7 @@
 # skipped; with MENU_REQUIRE_WINE set (as CI sets it) it fails instead.
 # Usage: wine_run.sh PROGRAM.exe [ARGUMENT...]
 #        wine_run.sh --boot    only makes the prefix
+#        wine_run.sh --persist keeps the prefix's Wine server up until --stop
 #        wine_run.sh --stop    ends the prefix's Wine server, which else lingers a while
 set -uo pipefail
 skip_status=77  # CTest: skipped
@@ -26,6 +27,16 @@ export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/pageweld-wine-$(id -u)}
 export WINEDEBUG=-all
 # No window, no dialogs: a test runs on a machine without a display.
 export DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ "${1:-}" = --persist ]; then
+  # A server that stays up until --stop: one that ends between two programs (3 s after the
+  # last one by default) can reset the connection of the next ("wine client error ...
+  # Connection reset by peer"). A server left from an earlier run is waited for first, and
+  # ended if it does not end on its own (one an earlier --persist left).
+  server=$(command -v "${wine%64}server" || command -v wineserver) || exit 0
+  timeout 10 "$server" -w 2>/dev/null || "$server" -k 2>/dev/null
+  "$server" -p 2>/dev/null
+  exit 0
+fi
 if [ "${1:-}" = --stop ]; then
   "${wine%64}server" -k 2>/dev/null || wineserver -k 2>/dev/null
   exit 0
