@@ -12,6 +12,7 @@
 #include "formats/little_endian.h"
 #include "formats/number.h"
 #include "joiner/value_reader.h"
+#include "joiner/word_scan.h"
 
 namespace menu {
 namespace entry_line_reader {
@@ -51,11 +52,22 @@ std::size_t skip_blanks(std::string_view text, std::size_t from) {
 // The token that starts at `start`, a character that is not a blank. Its name runs to the
 // first "=" of the whole text, which lies past the token when the token has none; its value
 // text is then the whole token.
-Token token_at(std::string_view text, std::size_t start) {
-  std::size_t equals = start;
-  while (equals < text.size() && text[equals] != '=' && text[equals] != ' ') {
-    ++equals;
+// The first "=" or blank at or after `from`, or the end of the text.
+std::size_t name_end(std::string_view text, std::size_t from) {
+  for (; text.size() - from >= 8; from += 8) {
+    const unsigned k = word_scan::name_end(word_scan::load(text.data() + from));
+    if (k < 8) {
+      return from + k;
+    }
   }
+  while (from < text.size() && text[from] != '=' && text[from] != ' ') {
+    ++from;
+  }
+  return from;
+}
+
+Token token_at(std::string_view text, std::size_t start) {
+  std::size_t equals = name_end(text, start);
   Token token{start, start, {}};
   if (equals < text.size() && text[equals] == '=') {
     token.value = equals + 1;
@@ -102,6 +114,30 @@ struct TokenValue {
   std::size_t next;  // where the search for the next token starts
 };
 TokenValue read_token_value(std::string_view text, const Token& token, Element element) {
+  // Up to seven decimal digits and the blank after them, the usual value.
+  if (text.size() - token.value >= 8) {
+    const word_scan::Digits digits =
+        word_scan::front_digits(word_scan::load(text.data() + token.value));
+    const std::size_t end = token.value + digits.count;
+    if (digits.count != 0 && digits.count < 8 && text[end] == ' ') {
+      return {static_cast<std::int32_t>(digits.value), end + 1};
+    }
+  }
+  // Up to nine decimal digits, the usual value, cannot pass 2147483647.
+  const char* const first = text.data() + token.value;
+  const char* const last = text.data() + text.size();
+  const char* digit = first;
+  std::uint32_t decimal = 0;
+  for (; digit != last && digit - first < 9; ++digit) {
+    const auto d = static_cast<unsigned char>(*digit - '0');
+    if (d > 9) {
+      break;
+    }
+    decimal = decimal * 10 + d;
+  }
+  if (digit != first && (digit == last || *digit == ' ')) {
+    return {static_cast<std::int32_t>(decimal), past(text, static_cast<std::size_t>(digit - text.data()))};
+  }
   const FrontNumber number = read_front_number(text.substr(token.value));
   const std::size_t end = token.value + number.length;
   if (number.is_number && (end == text.size() || text[end] == ' ')) {
@@ -167,6 +203,20 @@ std::string_view index_text(OptionKind kind, const Name& name) {
   return {name.chars.data() + from, to - from};
 }
 
+// The index of a number-indexed name in any other form ('/N$A=', '/N+1='), or 0 after its
+// warnings when it is not a number.
+std::int32_t index_number(std::string_view row, std::string_view text, const Token& token) {
+  // The value text of the name after its letter: up to its first blank (the name holds a
+  // blank only when its "=" lay past the token), and the name holds no "=".
+  const std::string_view index = index_text(OptionKind::kNumberIndexed, token.name);
+  if (const auto value = parse_number(index)) {
+    return *value;
+  }
+  read_value(index);  // its warning
+  warn(token, Message::kIndexNotANumber, {token_text(text, token), printable(index), row});
+  return 0;
+}
+
 std::int32_t index_in(OptionKind kind, std::string_view row, std::string_view text,
                       const Token& token) {
   switch (kind) {
@@ -175,15 +225,17 @@ std::int32_t index_in(OptionKind kind, std::string_view row, std::string_view te
       return digit >= '0' && digit <= '9' ? digit - '0' : 0;
     }
     case OptionKind::kNumberIndexed: {
-      // The value text of the name after its letter: up to its first blank (the name holds a
-      // blank only when its "=" lay past the token), and the name holds no "=".
-      const std::string_view index = index_text(kind, token.name);
-      if (const auto value = parse_number(index)) {
-        return *value;
+      // The index text ends at the name's first blank, and a short name is padded with
+      // blanks: one digit and a blank, or two digits, is the index itself.
+      const auto first = static_cast<unsigned char>(token.name.chars[1] - '0');
+      const auto second = static_cast<unsigned char>(token.name.chars[2] - '0');
+      if (first <= 9 && token.name.chars[2] == ' ') {
+        return first;
       }
-      read_value(index);  // its warning
-      warn(token, Message::kIndexNotANumber, {token_text(text, token), printable(index), row});
-      return 0;
+      if (first <= 9 && second <= 9) {
+        return first * 10 + second;
+      }
+      return index_number(row, text, token);
     }
     default:
       return 1;
@@ -299,9 +351,9 @@ std::size_t read_number_option(const OptionRow& row, std::string_view text, cons
   const std::int32_t stored =
       store_element(record, row, static_cast<std::size_t>(index - 1), value.value);
   // Negative values are above the largest as unsigned 32 bits: one test for both ends.
-  const std::int64_t most = largest(row.width);
-  if (row.width != Width::kLong && static_cast<std::uint32_t>(value.value) > most) {
-    does_not_fit(text, token, element, value.value, most, stored);
+  if (row.width != Width::kLong &&
+      static_cast<std::uint32_t>(value.value) > static_cast<std::uint32_t>(largest(row.width))) {
+    does_not_fit(text, token, element, value.value, largest(row.width), stored);
   }
   return value.next;
 }
@@ -333,8 +385,9 @@ std::size_t read_text_option(const OptionRow& row, std::string_view text, const 
 // A row takes a token when the token's name has the row's letters, blank-padded as a Name
 // is: all three of a whole name (SEC), two of a prefix that takes every name it starts (NF),
 // one of a letter that takes the rest of its names with an index (N).
+// The first letters agree already: the row is one under the name's first letter.
 bool takes(const OptionRow& row, const Name& name) {
-  for (std::size_t i = 0; i < row.name.size(); ++i) {
+  for (std::size_t i = 1; i < row.name.size(); ++i) {
     if (name.chars[i] != row.name[i]) {
       return false;
     }
@@ -342,22 +395,19 @@ bool takes(const OptionRow& row, const Name& name) {
   return true;
 }
 
-// One token read by the first row under its name's first letter that takes it; returns
-// where the search for the next token starts. A name no row takes is not supported.
-std::size_t read_token(const OptionTable& table, std::string_view text, const Token& token,
-                       MenuRecord& record) {
-  const auto letter = static_cast<unsigned char>(token.name.chars[0] - 'A');
-  if (letter < table.first.size()) {
-    for (std::uint8_t i = table.first[letter]; i != kNoRow; i = table.next[i]) {
-      const OptionRow& row = table.rows[i];
-      if (takes(row, token.name)) {
-        return row.is_number() ? read_number_option(row, text, token, record)
-                               : read_text_option(row, text, token, record);
-      }
+// The row that reads a token named `name`: the first under its first letter whose letters
+// the name has; nullptr when no row takes the name.
+const OptionRow* row_for(const OptionTable& table, const Name& name) {
+  const auto letter = static_cast<unsigned char>(name.chars[0] - 'A');
+  if (letter >= table.first.size()) {
+    return nullptr;
+  }
+  for (std::uint8_t i = table.first[letter]; i != kNoRow; i = table.next[i]) {
+    if (takes(table.rows[i], name)) {
+      return &table.rows[i];
     }
   }
-  not_supported(text, token);
-  return after_token(text, token.start);
+  return nullptr;
 }
 
 }  // namespace
@@ -371,13 +421,19 @@ void read_entry_line_with(const OptionTable& table, std::string_view options,
   entry_line_reader::origin = &origin;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();
        at = skip_blanks(options, at)) {
-    at = read_token(table, options, token_at(options, at), record);
+    const Token token = token_at(options, at);
+    const OptionRow* const row = row_for(table, token.name);
+    if (row == nullptr) {
+      not_supported(options, token);
+      at = after_token(options, token.start);
+    } else if (row->is_number()) {
+      at = read_number_option(*row, options, token, record);
+    } else {
+      at = read_text_option(*row, options, token, record);
+    }
   }
   entry_line_reader::origin = &no_place;
 }
 
-void read_entry_line(std::string_view options, MenuRecord& record, const Place& origin) {
-  read_entry_line_with(kOptionTable, options, record, origin);
-}
 
 }  // namespace menu

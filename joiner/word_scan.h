@@ -1,0 +1,89 @@
+// Eight bytes of an option token at a time: where its name ends, and the decimal digits at the
+// front of its value. Each function has a plain reference below that answers the same for
+// every eight bytes (tests/word_scan_test.cc and fuzz/word_scan_fuzz.cc compare them).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace menu::word_scan {
+
+// The first byte of a word is its lowest: `p[0]` in the word loaded from p.
+static_assert(std::endian::native == std::endian::little, "words are loaded little-endian");
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The eight bytes from p on.
+inline std::uint64_t load(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The bytes of `word` equal to c, each as the high bit of its byte. A borrow can mark a byte
+// after one that is equal, never one before: the lowest mark is always right.
+constexpr std::uint64_t bytes_equal(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return (x - kOnes) & ~x & kHighBits;
+}
+
+// The bytes of `word` that are not a digit 0-9, each as the high bit of its byte; as above,
+// the lowest mark is always right (a carry goes only from a marked byte to later ones).
+constexpr std::uint64_t non_digits(std::uint64_t word) {
+  const std::uint64_t x = word ^ (kOnes * '0');  // digits become 0..9
+  return (x | (x + kOnes * (0x80 - 10))) & kHighBits;
+}
+
+// The index (0..7) of the lowest marked byte, 8 when none is.
+constexpr unsigned first_marked(std::uint64_t marks) {
+  return marks == 0 ? 8u : static_cast<unsigned>(std::countr_zero(marks)) / 8;
+}
+
+// Where the first "=" or blank stands among the eight bytes, 8 when there is none.
+constexpr unsigned name_end(std::uint64_t word) {
+  return first_marked(bytes_equal(word, '=') | bytes_equal(word, ' '));
+}
+
+// The digits at the front of the eight bytes: how many (0..8) and their decimal value.
+struct Digits {
+  unsigned count;
+  std::uint32_t value;
+};
+constexpr Digits front_digits(std::uint64_t word) {
+  const unsigned count = first_marked(non_digits(word));
+  if (count == 0) {
+    return {0, 0};
+  }
+  // The digits moved to the last bytes, zeros before them, then added up in pairs, fours
+  // and eights: byte k is digit k, the most significant first.
+  std::uint64_t v = ((word ^ (kOnes * '0')) << (8 * (8 - count))) & (kOnes * 0x0F);
+  v = (v * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
+  v = (v * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
+  v = (v * (10000 * 4294967296u + 1)) >> 32;
+  return {count, static_cast<std::uint32_t>(v)};
+}
+
+// The same, a byte at a time.
+namespace reference {
+
+constexpr unsigned name_end(const char* p) {
+  unsigned i = 0;
+  while (i < 8 && p[i] != '=' && p[i] != ' ') {
+    ++i;
+  }
+  return i;
+}
+
+constexpr Digits front_digits(const char* p) {
+  Digits digits{0, 0};
+  while (digits.count < 8 && p[digits.count] >= '0' && p[digits.count] <= '9') {
+    digits.value = digits.value * 10 + static_cast<std::uint32_t>(p[digits.count] - '0');
+    ++digits.count;
+  }
+  return digits;
+}
+
+}  // namespace reference
+}  // namespace menu::word_scan
