@@ -178,6 +178,45 @@ TEST(EntryLineReader, ReadsTokensOfEveryLengthAlike) {
   check(cases);
 }
 
+// Names and values are read eight bytes at a time where eight are left in the line: a name
+// whose "=" stands at every place up to and past the eighth byte of its token, and values of
+// every length up to and past seven digits, each at the end of the line, before a blank and
+// before a character that makes it no number.
+TEST(EntryLineReader, ReadsNamesAndValuesAcrossEightByteWords) {
+  const std::string letters = "SECURITYWORD";
+  for (std::size_t length = 1; length <= letters.size(); ++length) {
+    for (const std::string after : {"", " /AGE=2", "   "}) {
+      const std::string name = letters.substr(0, length);
+      const std::string line = "0 /" + name + "=7" + after;
+      SCOPED_TRACE(testing::Message() << "line '" << line << "'");
+      testing::internal::CaptureStdout();
+      const MenuRecord record = read_line(line);
+      MenuRecord expected;
+      expected.AGE = after == " /AGE=2" ? 2 : 0;
+      expected.SEC = length >= 3 ? 7 : 0;
+      EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                length >= 3 ? "" : not_supported(name));
+      EXPECT_EQ(record, expected);
+    }
+  }
+  const std::string digits = "1234567890";
+  for (std::size_t length = 1; length <= digits.size(); ++length) {
+    for (const std::string after : {"", " /AGE=2", "x /AGE=2", "  "}) {
+      const std::string value = digits.substr(0, length);
+      const std::string line = "0 /SPE=" + value + after;
+      SCOPED_TRACE(testing::Message() << "line '" << line << "'");
+      testing::internal::CaptureStdout();
+      const MenuRecord record = read_line(line);
+      MenuRecord expected;
+      const bool number = after.empty() || after[0] == ' ';
+      expected.SPE = number ? std::stoi(value) : 0;
+      expected.AGE = after.ends_with("/AGE=2") ? 2 : 0;
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), number ? "" : not_a_number(value + "x"));
+      EXPECT_EQ(record, expected);
+    }
+  }
+}
+
 TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
   const std::pair<std::string_view, std::int32_t> cases[] = {
       {"12", 12}, {"12 34", 12}, {"/SEC=12 /AGE=3", 12}, {"a=b=7", 0}, {"x=$10 y", 16},

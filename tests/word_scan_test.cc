@@ -1,0 +1,61 @@
+// The word-at-a-time scans of an option token give what their byte-at-a-time references give.
+#include "joiner/word_scan.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace menu::word_scan {
+namespace {
+
+void expect_same(const std::string& bytes) {
+  ASSERT_EQ(bytes.size(), 8u);
+  SCOPED_TRACE(testing::Message() << "bytes '" << bytes << "'");
+  const std::uint64_t word = load(bytes.data());
+  EXPECT_EQ(name_end(word), reference::name_end(bytes.data()));
+  const Digits digits = front_digits(word);
+  const Digits expected = reference::front_digits(bytes.data());
+  EXPECT_EQ(digits.count, expected.count);
+  EXPECT_EQ(digits.value, expected.value);
+}
+
+// Every place of the first "=" or blank, and of the first byte that ends the digits, with the
+// bytes next to the digits in value ('/' and ':') and ones whose high bit is set.
+TEST(WordScan, FindsTheFirstStopAtEveryPlace) {
+  for (std::size_t at = 0; at <= 8; ++at) {
+    for (const char stop : {'=', ' ', '/', ':', '\0', '\x80', '\xB0', '\xB9', '\xBD', '\xA0',
+                            '\xFF', 'A', '\x01'}) {
+      std::string bytes = std::string("98765432").substr(0, at) + std::string(8 - at, stop);
+      expect_same(bytes);
+      if (at < 8) {
+        bytes[at] = stop;
+        for (std::size_t k = at + 1; k < 8; ++k) {
+          bytes[k] = "=9 0"[k % 4];  // what follows the first stop never counts
+        }
+        expect_same(bytes);
+      }
+    }
+  }
+  expect_same("99999999");
+  expect_same("00000000");
+  EXPECT_EQ(front_digits(load("12345678")).value, 12345678u);
+  EXPECT_EQ(front_digits(load("1234567 ")).value, 1234567u);
+  EXPECT_EQ(name_end(load("/SEC=10 ")), 4u);
+}
+
+TEST(WordScan, AgreesWithTheReferenceOnRandomWords) {
+  const std::string alphabet("0123456789= /:\x80\xB0\xB9\xBD\xA0\xFF" "A\x01\x0F", 23);
+  std::mt19937 random(20);
+  for (int i = 0; i < 200000; ++i) {
+    std::string bytes(8, ' ');
+    for (char& c : bytes) {
+      c = alphabet[random() % alphabet.size()];
+    }
+    expect_same(bytes);
+  }
+}
+
+}  // namespace
+}  // namespace menu::word_scan
