@@ -136,7 +136,8 @@ TokenValue read_token_value(std::string_view text, const Token& token, Element e
     decimal = decimal * 10 + d;
   }
   if (digit != first && (digit == last || *digit == ' ')) {
-    return {static_cast<std::int32_t>(decimal), past(text, static_cast<std::size_t>(digit - text.data()))};
+    return {static_cast<std::int32_t>(decimal),
+            past(text, static_cast<std::size_t>(digit - text.data()))};
   }
   const FrontNumber number = read_front_number(text.substr(token.value));
   const std::size_t end = token.value + number.length;
@@ -194,8 +195,8 @@ void warn(const Token& token, Message message, std::initializer_list<std::string
 // The index characters of a name: the third for a digit index, all after the letter for a
 // number, without the blanks a short name is padded with.
 std::string_view index_text(OptionKind kind, const Name& name) {
-  const std::size_t from = std::min<std::size_t>(kind == OptionKind::kDigitIndexed ? 2 : 1,
-                                                 name.length);
+  const std::size_t from =
+      std::min<std::size_t>(kind == OptionKind::kDigitIndexed ? 2 : 1, name.length);
   std::size_t to = from;
   while (to < name.length && name.chars[to] != ' ') {
     ++to;
@@ -276,7 +277,8 @@ void value_not_a_number(std::string_view text, const Token& token, Element eleme
     warn(token, Message::kValueWithoutEquals, {token_text(text, token), name, name});
     return;
   }
-  const std::string_view value = text.substr(token.value, end_of_token(text, token.value) - token.value);
+  const std::string_view value =
+      text.substr(token.value, end_of_token(text, token.value) - token.value);
   warn(token, Message::kValueNotANumber, {token_text(text, token), printable(value), name});
 }
 
@@ -313,8 +315,7 @@ HotKey hot_key(std::string_view text, const Token& token) {
     const Element element{"HOT", 0};
     const auto value = read_value(code);
     if (!value) {
-      warn(token, Message::kValueNotANumber,
-           {token_text(text, token), printable(code), "HOT"});
+      warn(token, Message::kValueNotANumber, {token_text(text, token), printable(code), "HOT"});
       return {'\0', true, read};
     }
     if (*value < 0 || *value > 255) {
@@ -329,8 +330,6 @@ HotKey hot_key(std::string_view text, const Token& token) {
 std::string_view mis_text(std::string_view rest) {
   return rest.substr(std::min(kPrefixRemoved, rest.size()));
 }
-
-
 
 // A number option token read into its element; returns where the search for the next token
 // starts. The number is stored as the low 8, 16 or 32 bits its element takes.
@@ -415,8 +414,8 @@ const OptionRow* row_for(const OptionTable& table, const Name& name) {
 
 // For each token: skip the blanks before it, take its name up to the first "=", and let the
 // row the name selects read index and value into its field.
-void read_entry_line_with(const OptionTable& table, std::string_view options,
-                          MenuRecord& record, const Place& origin) {
+void read_entry_line_with(const OptionTable& table, std::string_view options, MenuRecord& record,
+                          const Place& origin) {
   using namespace entry_line_reader;
   entry_line_reader::origin = &origin;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();
@@ -434,6 +433,5 @@ void read_entry_line_with(const OptionTable& table, std::string_view options,
   }
   entry_line_reader::origin = &no_place;
 }
-
 
 }  // namespace menu

@@ -13,8 +13,8 @@ namespace menu {
 // Tokens the reader cannot use are reported as warnings and skipped; nothing here stops. Each
 // warning, and each value stored otherwise than written, is said on standard error at its
 // token's place: `origin` is where the first character of `options` stands.
-void read_entry_line_with(const OptionTable& table, std::string_view options,
-                          MenuRecord& record, const Place& origin = {});
+void read_entry_line_with(const OptionTable& table, std::string_view options, MenuRecord& record,
+                          const Place& origin = {});
 
 // The same with the joiner's table.
 inline void read_entry_line(std::string_view options, MenuRecord& record,

@@ -33,8 +33,7 @@ std::uint8_t header_value(const LineRead& line, std::string_view rest, std::stri
   const std::string_view text = value_text(rest);
   const auto value = read_value(text);
   if (!value) {
-    tell(line.place_of(text), Kind::kWarning, Message::kHeaderNotANumber,
-         {what, printable(text)});
+    tell(line.place_of(text), Kind::kWarning, Message::kHeaderNotANumber, {what, printable(text)});
     return 0;
   }
   if (*value < 0 || *value > 255) {
@@ -52,8 +51,7 @@ void check_header_for_options(const LineRead& line, std::string_view header) {
     const std::string_view word = rest.substr(0, rest.find(' '));
     if (word.size() >= 3 && word[0] == '/' && word.find('=') != std::string_view::npos &&
         ((word[1] >= 'A' && word[1] <= 'Z') || (word[1] >= 'a' && word[1] <= 'z'))) {
-      tell(line.place_of(word), Kind::kWarning, Message::kHeaderLooksLikeEntry,
-           {printable(word)});
+      tell(line.place_of(word), Kind::kWarning, Message::kHeaderLooksLikeEntry, {printable(word)});
       return;
     }
   }

@@ -18,8 +18,8 @@ std::string not_supported(std::string_view name) {
 }
 
 struct ReaderCase {
-  std::string line;                            // function number and options
-  std::function<void(MenuRecord&)> expect;     // applied to a reset record with that function
+  std::string line;                         // function number and options
+  std::function<void(MenuRecord&)> expect;  // applied to a reset record with that function
   std::string warnings = {};
 };
 
@@ -85,7 +85,8 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       {"0", [](MenuRecord&) {}},
       {"0 ", [](MenuRecord&) {}},
       // Hot keys and MIS, stored only with a function.
-      {"5 /hot=x /mis=Hello world", [](MenuRecord& r) { hot(r, 'X'), r.MIS.assign("Hello world"); }},
+      {"5 /hot=x /mis=Hello world",
+       [](MenuRecord& r) { hot(r, 'X'), r.MIS.assign("Hello world"); }},
       {"5 /HOT=#27 /MIS=x", [](MenuRecord& r) { hot(r, 27), r.MIS.assign("x"); }},
       {"5 /HOT=#$FF", [](MenuRecord& r) { hot(r, '\xFF'); }},
       {"5 /HOT=#35", [](MenuRecord& r) { hot(r, '#'); }},
@@ -108,8 +109,10 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       // The name ends at the first "=" of the whole text; HOT's five-character prefix then
       // takes the blank, and the next token starts after the character it reads.
       {"5 /HOT X /SEC=1", [](MenuRecord& r) { hot(r, 'X'), r.SEC = 1; }},
-      {"5 /MIS=  two  blanks /SEC=9 ", [](MenuRecord& r) { r.MIS.assign("  two  blanks /SEC=9 "); }},
-      {"5 /MIS=" + std::string(200, 'm'), [](MenuRecord& r) { r.MIS.assign(std::string(135, 'm')); }},
+      {"5 /MIS=  two  blanks /SEC=9 ",
+       [](MenuRecord& r) { r.MIS.assign("  two  blanks /SEC=9 "); }},
+      {"5 /MIS=" + std::string(200, 'm'),
+       [](MenuRecord& r) { r.MIS.assign(std::string(135, 'm')); }},
       {"256 /MIS=x", [](MenuRecord&) {}},
       {"0 /HOT=x", [](MenuRecord&) {}},
   };
@@ -141,7 +144,8 @@ TEST(EntryLineReader, WarnsAndGoesOnForTokensItCannotUse) {
       {"0 /SEC=1 junk /AGE=2", [](MenuRecord& r) { r.SEC = 1, r.AGE = 2; }, not_supported("UNK")},
       {"0 /SEC X /AGE=2", [](MenuRecord& r) { r.AGE = 2; },
        not_a_number("/SEC") + not_supported(" /A")},
-      {"5 /HOT=#x /MIS=y", [](MenuRecord& r) { hot(r, '\0'), r.MIS.assign("y"); }, not_a_number("x")},
+      {"5 /HOT=#x /MIS=y", [](MenuRecord& r) { hot(r, '\0'), r.MIS.assign("y"); },
+       not_a_number("x")},
       {"5 /HOT=# /MIS=y", [](MenuRecord& r) { hot(r, '\0'), r.MIS.assign("y"); }, not_a_number("")},
       {"3 /SEC=7 /AGE=x /TER=2", [](MenuRecord& r) { r.SEC = 7, r.TER = 2; }, not_a_number("x")},
   };
@@ -171,7 +175,11 @@ TEST(EntryLineReader, ReadsTokensOfEveryLengthAlike) {
       {"0 /N1 x=5", [](MenuRecord& r) { r.N[0] = 0; }, not_a_number("/N1") + not_supported("")},
       {"0 /SEC=12x /AGE=1", [](MenuRecord& r) { r.AGE = 1; }, not_a_number("12x")},
       {"0 /SPE=12345678901", [](MenuRecord& r) { r.SPE = 0; }, not_a_number("12345678901")},
-      {"0 /S\xE9" "C=1", [](MenuRecord&) {}, not_supported("S\xE9" "C")},
+      {"0 /S\xE9"
+       "C=1",
+       [](MenuRecord&) {},
+       not_supported("S\xE9"
+                     "C")},
       {"5 /HOT=x", [](MenuRecord& r) { hot(r, 'X'); }},
       {"5 /MIS=m", [](MenuRecord& r) { r.MIS.assign("m"); }},
   };
@@ -194,8 +202,7 @@ TEST(EntryLineReader, ReadsNamesAndValuesAcrossEightByteWords) {
       MenuRecord expected;
       expected.AGE = after == " /AGE=2" ? 2 : 0;
       expected.SEC = length >= 3 ? 7 : 0;
-      EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                length >= 3 ? "" : not_supported(name));
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), length >= 3 ? "" : not_supported(name));
       EXPECT_EQ(record, expected);
     }
   }

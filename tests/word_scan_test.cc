@@ -25,8 +25,8 @@ void expect_same(const std::string& bytes) {
 // bytes next to the digits in value ('/' and ':') and ones whose high bit is set.
 TEST(WordScan, FindsTheFirstStopAtEveryPlace) {
   for (std::size_t at = 0; at <= 8; ++at) {
-    for (const char stop : {'=', ' ', '/', ':', '\0', '\x80', '\xB0', '\xB9', '\xBD', '\xA0',
-                            '\xFF', 'A', '\x01'}) {
+    for (const char stop :
+         {'=', ' ', '/', ':', '\0', '\x80', '\xB0', '\xB9', '\xBD', '\xA0', '\xFF', 'A', '\x01'}) {
       std::string bytes = std::string("98765432").substr(0, at) + std::string(8 - at, stop);
       expect_same(bytes);
       if (at < 8) {
@@ -46,7 +46,10 @@ TEST(WordScan, FindsTheFirstStopAtEveryPlace) {
 }
 
 TEST(WordScan, AgreesWithTheReferenceOnRandomWords) {
-  const std::string alphabet("0123456789= /:\x80\xB0\xB9\xBD\xA0\xFF" "A\x01\x0F", 23);
+  const std::string alphabet(
+      "0123456789= /:\x80\xB0\xB9\xBD\xA0\xFF"
+      "A\x01\x0F",
+      23);
   std::mt19937 random(20);
   for (int i = 0; i < 200000; ++i) {
     std::string bytes(8, ' ');
