@@ -107,13 +107,18 @@ struct Element {
 
 void value_not_a_number(std::string_view text, const Token& token, Element element);
 
+Element element_of(const OptionRow& row, std::int32_t index) {
+  return {row.name, row.count > 1 ? index : 0};
+}
+
 // The number of a token's value text, read up to the blank that ends the token: the value
 // reader's number, with its warning when that text is not one.
 struct TokenValue {
   std::int32_t value;
   std::size_t next;  // where the search for the next token starts
 };
-TokenValue read_token_value(std::string_view text, const Token& token, Element element) {
+TokenValue read_token_value(std::string_view text, const Token& token, const OptionRow& row,
+                            std::int32_t index) {
   // Up to seven decimal digits and the blank after them, the usual value.
   if (text.size() - token.value >= 8) {
     const word_scan::Digits digits =
@@ -149,7 +154,7 @@ TokenValue read_token_value(std::string_view text, const Token& token, Element e
   if (const auto value = read_value(text.substr(token.value, value_end - token.value))) {
     return {*value, past(text, value_end)};
   }
-  value_not_a_number(text, token, element);
+  value_not_a_number(text, token, element_of(row, index));
   return {0, past(text, value_end)};
 }
 
@@ -345,14 +350,12 @@ std::size_t read_number_option(const OptionRow& row, std::string_view text, cons
   if (token.value > token.start + kNameLength + 2) {
     long_name(text, token);
   }
-  const Element element{row.name, row.count > 1 ? index : 0};
-  const TokenValue value = read_token_value(text, token, element);
+  const TokenValue value = read_token_value(text, token, row, index);
   const std::int32_t stored =
       store_element(record, row, static_cast<std::size_t>(index - 1), value.value);
-  // Negative values are above the largest as unsigned 32 bits: one test for both ends.
-  if (row.width != Width::kLong &&
-      static_cast<std::uint32_t>(value.value) > static_cast<std::uint32_t>(largest(row.width))) {
-    does_not_fit(text, token, element, value.value, largest(row.width), stored);
+  // A value outside the element's range, negative ones included, is stored as other bits.
+  if (stored != value.value) {
+    does_not_fit(text, token, element_of(row, index), value.value, largest(row.width), stored);
   }
   return value.next;
 }
