@@ -81,6 +81,18 @@ class TextReader {
   }
   // The same into a caller's buffer; returns the number of characters kept.
   std::size_t read_line(char* out, std::size_t capacity);
+  // Reads the bytes above the blank from the read position on, keeping at most `capacity` of
+  // them in `out`, up to the first other byte or the end of the file; returns the number kept.
+  std::size_t read_word(char* out, std::size_t capacity) {
+    std::size_t kept = 0;
+    for (int c = peek(); c > ' '; c = peek()) {
+      if (kept < capacity) {
+        out[kept++] = static_cast<char>(c);
+      }
+      consume(1);  // no line end: those are below the blank
+    }
+    return kept;
+  }
 
   // The file offset of the next byte, where it begins in the file as written.
   std::uint64_t offset() const { return lone_crs_ != 0 ? lone_cr_at_ : bytes_.offset(); }

@@ -97,14 +97,7 @@ std::optional<Function> read_function(TextReader& command) {
   const std::uint64_t offset = command.offset();  // the fatal error's location
   const std::uint64_t start = command.position();
   char token[kFunctionTokenLength];
-  std::size_t length = 0;
-  while (c > ' ') {
-    if (length < kFunctionTokenLength) {
-      token[length++] = static_cast<char>(c);
-    }
-    command.get();
-    c = command.peek();
-  }
+  const std::size_t length = command.read_word(token, sizeof token);
   const auto value = parse_number({token, length});
   if (!value) {
     fatal_io_error(kBadFunction, offset,
