@@ -83,7 +83,7 @@ class TextSource {
   std::uint64_t window_offset_ = 0;    // file offset of *begin_
 
   // Unicode files: a block of stored bytes and where each begins in the file, relative to
-  // window_offset_. Untouched (and so never resident) for a code page 437 file.
+  // window_offset_. Untouched for a code page 437 file.
   std::array<std::uint8_t, kBufferSize> stored_;
   std::array<std::uint32_t, kBufferSize> from_;
   std::uint64_t end_offset_ = 0;  // file offset where the block's decoding stopped
