@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "formats/byte_io.h"
+#include "system/byte_io.h"
 #include "formats/menu_record.h"
-#include "formats/platform.h"
+#include "system/platform.h"
 
 namespace menu {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-#include "formats/fatal.h"
+#include "system/fatal.h"
 #include "formats/menu_file.h"
 #include "formats/text_file.h"
 #include "joiner/join.h"

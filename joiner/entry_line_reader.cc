@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/console.h"
+#include "system/console.h"
 #include "formats/little_endian.h"
 #include "formats/number.h"
 #include "joiner/value_reader.h"

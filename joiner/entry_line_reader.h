@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "formats/diagnostics.h"
+#include "system/diagnostics.h"
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/console.h"
+#include "system/console.h"
 #include "formats/little_endian.h"
 #include "formats/number.h"
 #include "joiner/entry_line_reader.h"

@@ -1,8 +1,8 @@
 // PAGEWELD: joins a display file and a command file into a menu file.
 #include <string>
 
-#include "formats/console.h"
-#include "formats/paths.h"
+#include "system/console.h"
+#include "system/paths.h"
 #include "joiner/join.h"
 
 namespace {

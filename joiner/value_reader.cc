@@ -1,7 +1,7 @@
 // The value reader of the joiner.
 #include "joiner/value_reader.h"
 
-#include "formats/console.h"
+#include "system/console.h"
 #include "formats/number.h"
 
 namespace menu {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "formats/byte_io.h"
+#include "system/byte_io.h"
 #include "tests/end_to_end.h"
 
 namespace menu_test {

@@ -1,6 +1,6 @@
 // Base names: one of the menu's own extensions (.dis, .cmd, .mnu, any case) is dropped from the
 // end, nothing else.
-#include "formats/paths.h"
+#include "system/paths.h"
 
 #include "gtest/gtest.h"
 

@@ -1,15 +1,15 @@
 // Fatal I/O errors: the line, the exit status, and the last flush of every open writer.
-#include "formats/fatal.h"
+#include "system/fatal.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-#include "formats/console.h"
-#include "formats/diagnostics.h"
+#include "system/console.h"
+#include "system/diagnostics.h"
 #include "formats/menu_record.h"
-#include "formats/platform.h"
+#include "system/platform.h"
 
 namespace menu {
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "formats/code_page_437.h"
-#include "formats/platform.h"
+#include "system/platform.h"
 
 namespace menu::platform {
 namespace {

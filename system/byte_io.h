@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/fatal.h"
+#include "system/fatal.h"
 
 namespace menu {
 

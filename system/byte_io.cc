@@ -1,12 +1,12 @@
 // Checked, buffered byte I/O over std::FILE*.
-#include "formats/byte_io.h"
+#include "system/byte_io.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "formats/diagnostics.h"
-#include "formats/platform.h"
+#include "system/diagnostics.h"
+#include "system/platform.h"
 
 namespace menu {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/platform.h"
+#include "system/platform.h"
 
 namespace menu::platform {
 namespace {
