@@ -203,19 +203,12 @@ class TextWriter {
       bytes_.write("\r\n", 2);
       return;
     }
-    if (std::uint8_t* room = bytes_.space(kMost + 2)) {
-      char* const line = reinterpret_cast<char*>(room);
+    bytes_.make_unit<kMost + 2>([&compose](std::uint8_t* bytes) {
+      char* const line = reinterpret_cast<char*>(bytes);
       char* const end = compose(line);
       std::memcpy(end, "\r\n", 2);
-      bytes_.wrote(static_cast<std::size_t>(end + 2 - line));
-      return;
-    }
-    // The line that would cross the buffer's end goes through write(), so that the buffer
-    // still leaves whole.
-    std::array<char, kMost + 2> line;
-    char* const end = compose(line.data());
-    std::memcpy(end, "\r\n", 2);
-    bytes_.write(line.data(), static_cast<std::size_t>(end + 2 - line.data()));
+      return static_cast<std::size_t>(end + 2 - line);
+    });
   }
 
   // A line composed in pieces.
