@@ -20,7 +20,6 @@ class MenuWriter {
       : bytes_(file, buffer_, marks_, path) {}
 
   void append(const MenuRecord& record) {
-    bytes_.begin_unit();
     bytes_.make_unit<kRecordSize>([&record](std::uint8_t* bytes) {
       encode(record, bytes);
       return kRecordSize;

@@ -195,8 +195,8 @@ class TextWriter {
   // nothing past chars + kMost. Made straight in the buffer when it has the room.
   template <std::size_t kMost, typename Compose>
   void compose_line(Compose compose) {
-    bytes_.begin_unit();
     if (utf8_) {
+      bytes_.begin_unit();
       std::array<char, kMost> line;
       const char* const end = compose(line.data());
       write_utf8({line.data(), static_cast<std::size_t>(end - line.data())});

@@ -108,11 +108,13 @@ class ByteWriter final : public Flushable {
       write_through(data, n);
     }
   }
-  // Makes a unit of at most kMost bytes at once: make(bytes) writes it from `bytes` on and
-  // returns its length. Made in place at the write position when the buffer has the room, else
-  // aside and written, so that a unit that would cross the buffer's end still leaves it whole.
+  // Begins a unit of at most kMost bytes and makes it at once: make(bytes) writes it from
+  // `bytes` on and returns its length. Made in place at the write position when the buffer has
+  // the room, else aside and written, so that a unit that would cross the buffer's end still
+  // leaves it whole.
   template <std::size_t kMost, typename Make>
   void make_unit(Make make) {
+    begin_unit();
     if (kMost <= capacity_ - pos_) [[likely]] {
       pos_ += make(buf_.data() + pos_);
       return;
