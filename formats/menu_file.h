@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "system/byte_io.h"
 #include "formats/menu_record.h"
+#include "system/byte_io.h"
 #include "system/platform.h"
 
 namespace menu {
@@ -46,7 +46,8 @@ inline void check_whole_records(std::FILE* file, std::string_view path) {
 
 class MenuReader {
  public:
-  explicit MenuReader(std::FILE* file, std::string_view path = {}) : bytes_(file, path), path_(path) {}
+  explicit MenuReader(std::FILE* file, std::string_view path = {})
+      : bytes_(file, path), path_(path) {}
 
   bool at_end() { return bytes_.at_end(); }
 

@@ -18,9 +18,9 @@
 
 #include "formats/bounded_string.h"
 #include "formats/code_page_437.h"
+#include "formats/text_source.h"
 #include "system/byte_io.h"
 #include "system/diagnostics.h"
-#include "formats/text_source.h"
 
 namespace menu {
 

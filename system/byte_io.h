@@ -152,9 +152,9 @@ class ByteWriter final : public Flushable {
   std::FILE* file_;
   std::size_t capacity_;
   std::size_t pos_ = 0;
-  std::uint64_t base_ = 0;              // file offset of buf_[0]
-  std::uint64_t carried_unit_ = 0;      // start of the unit in progress when buf_ begins
-  std::size_t unit_start_count_ = 0;    // how many of unit_starts_ hold a start
+  std::uint64_t base_ = 0;            // file offset of buf_[0]
+  std::uint64_t carried_unit_ = 0;    // start of the unit in progress when buf_ begins
+  std::size_t unit_start_count_ = 0;  // how many of unit_starts_ hold a start
   int error_ = 0;
   int system_error_ = 0;
   std::uint64_t error_offset_ = 0;

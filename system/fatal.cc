@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "formats/menu_record.h"
 #include "system/console.h"
 #include "system/diagnostics.h"
-#include "formats/menu_record.h"
 #include "system/platform.h"
 
 namespace menu {
@@ -77,9 +77,9 @@ void fatal_short_record(std::string_view path, std::uint64_t offset, std::uint64
   Place place;
   place.path = path;
   place.record = offset / kRecordSize + 1;
-  fatal_io_error(kShortRead, offset,
-                 diagnostic(place, Kind::kError, Message::kShortRecord,
-                            {std::to_string(bytes_held)}));
+  fatal_io_error(
+      kShortRead, offset,
+      diagnostic(place, Kind::kError, Message::kShortRecord, {std::to_string(bytes_held)}));
 }
 
 void fatal_io_error(int number, std::uint64_t offset) {
