@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/console.h"
 #include "formats/little_endian.h"
 #include "formats/number.h"
 #include "joiner/value_reader.h"
 #include "joiner/word_scan.h"
+#include "system/console.h"
 
 namespace menu {
 namespace entry_line_reader {
