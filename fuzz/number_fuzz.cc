@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     token.remove_prefix(equals + 1);
   }
   menu_fuzz::take_console();
-  FUZZ_CHECK(menu::read_value(menu::value_text(text)).value_or(0) == menu::parse_number(token).value_or(0));
+  FUZZ_CHECK(menu::read_value(menu::value_text(text)).value_or(0) ==
+             menu::parse_number(token).value_or(0));
   const std::string warning = menu::parse_number(token) ? ""
                                                         : "WARNING : " + std::string(token) +
                                                               " is not a number. Value 0 used.\n";

@@ -12,6 +12,7 @@ struct NumberCase {
 };
 
 TEST(NumberSyntax, AcceptsExactlyTheDesignedForms) {
+  // clang-format off
   const NumberCase cases[] = {
       {"0", 0}, {"7", 7}, {"+7", 7}, {"-7", -7}, {"007", 7},
       {"2147483647", 2147483647}, {"-2147483647", -2147483647},
@@ -32,6 +33,7 @@ TEST(NumberSyntax, AcceptsExactlyTheDesignedForms) {
       {"99999999999999999999", std::nullopt}, {"$100000000", std::nullopt},
       {"1.5", std::nullopt}, {"0x1F", std::nullopt},
   };
+  // clang-format on
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
     EXPECT_EQ(parse_number(c.text), c.value);

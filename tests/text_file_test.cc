@@ -41,13 +41,13 @@ TEST(TextReader, SplitsLinesByTheTextFileRules) {
       {"\r\n", {""}},
       {"one\r\ntwo\r\n", {"one", "two"}},
       {"one\r\ntwo", {"one", "two"}},
-      {"A\nB\r\n", {"A\nB"}},        // a bare LF is an ordinary character
+      {"A\nB\r\n", {"A\nB"}},      // a bare LF is an ordinary character
       {"x\r\ry", {"x", "", "y"}},  // CR ends a line
-      {"x\r\r\ny", {"x", "y"}},     // CRs and an LF after them: one line end
+      {"x\r\r\ny", {"x", "y"}},    // CRs and an LF after them: one line end
       {"x\r\r\r\ny\r\r", {"x", "y", ""}},
       {"\r\r\r", {"", "", ""}},
       {"x\r\r\x1A\n", {"x", ""}},
-      {"x\r\n\ny", {"x", "\ny"}},    // one LF only
+      {"x\r\n\ny", {"x", "\ny"}},  // one LF only
       {"ab\rcd", {"ab", "cd"}},
       // No CR before the end or a Ctrl-Z, and an LF: an LF ends a line too.
       {"a\nb\n", {"a", "b"}},
@@ -137,15 +137,17 @@ TEST(TextReader, CountsLinesAndColumnsByTheReadingRules) {
       {"\r\n\r\n\r\n  5x\r\n", 135, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 3}},
       // Lines longer than the capacity are skipped whole.
       {std::string(300, 'x') + "\r\nnext\r\n", 255, {{1, 1}, {2, 1}}, {1, 1}},
-      {std::string(136, 'x') + "\r\n" + std::string(135, 'y') + "\r\nz", 135,
-       {{1, 1}, {2, 1}, {3, 1}}, {1, 1}},
+      {std::string(136, 'x') + "\r\n" + std::string(135, 'y') + "\r\nz",
+       135,
+       {{1, 1}, {2, 1}, {3, 1}},
+       {1, 1}},
       {std::string(70000, 'x') + "\r\n\r\nz", 4096, {{1, 1}, {2, 1}, {3, 1}}, {1, 1}},
       // Nothing after a Ctrl-Z counts.
       {"a\r\n\x1A\r\nb", 135, {{1, 1}}, {1, 1}},
   };
   for (const PlaceCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "bytes '" << c.bytes.substr(0, 40) << "', "
-                                    << c.bytes.size() << " bytes");
+    SCOPED_TRACE(testing::Message()
+                 << "bytes '" << c.bytes.substr(0, 40) << "', " << c.bytes.size() << " bytes");
     TempDir dir;
     write_file(dir / "t", c.bytes);
     {
