@@ -32,10 +32,16 @@ inline std::int32_t get_le32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(v);
 }
 
-// Arrays of words, element by element from p on.
+// Arrays of words, element by element from p on. The stores take two words at a time, as the
+// long they make in the file: a word at a time, g++ 12 turns the loop into shuffles that cost
+// the joiner 63 instructions a record (bench/README.md).
 template <std::size_t N>
 void put_le16s(std::uint8_t* p, const std::array<std::uint16_t, N>& words) {
-  for (std::size_t i = 0; i < N; ++i) {
+  std::size_t i = 0;
+  for (; i + 1 < N; i += 2) {
+    put_le32(p + 2 * i, static_cast<std::int32_t>(words[i] | std::uint32_t{words[i + 1]} << 16));
+  }
+  if (i < N) {
     put_le16(p + 2 * i, words[i]);
   }
 }
