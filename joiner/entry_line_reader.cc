@@ -387,14 +387,18 @@ std::size_t read_text_option(const OptionRow& row, std::string_view text, const 
 // A row takes a token when the token's name has the row's letters, blank-padded as a Name
 // is: all three of a whole name (SEC), two of a prefix that takes every name it starts (NF),
 // one of a letter that takes the rest of its names with an index (N).
-// The first letters agree already: the row is one under the name's first letter.
+// The first letters agree already: the row is one under the name's first letter. A table's
+// names have one to three letters.
 bool takes(const OptionRow& row, const Name& name) {
-  for (std::size_t i = 1; i < row.name.size(); ++i) {
-    if (name.chars[i] != row.name[i]) {
-      return false;
-    }
+  const std::string_view letters = row.name;
+  switch (letters.size()) {
+    case 3:
+      return name.chars[1] == letters[1] && name.chars[2] == letters[2];
+    case 2:
+      return name.chars[1] == letters[1];
+    default:
+      return true;
   }
-  return true;
 }
 
 // The row that reads a token named `name`: the first under its first letter whose letters
