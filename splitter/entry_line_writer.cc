@@ -4,39 +4,37 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
+#include "formats/little_endian.h"
+
 namespace menu {
 namespace entry_line_writer {
 namespace {
 
-// Short texts held in eight bytes, so that each is written by one fixed-size copy: a token's
-// prefix (" /N12=") and a number below 1000 ("255"). The copy may run past the text, to at
-// most eight bytes from where it starts; what follows the text overwrites the rest.
-char* put(char* out, const TokenPrefix& piece) {
-  std::memcpy(out, piece.chars.data(), piece.chars.size());
-  return out + piece.size;
-}
-char* put(char* out, char c) {
-  *out = c;
-  return out + 1;
-}
-
-// "0" .. "999": the text of every value below 1000, a byte's among them.
-constexpr std::array<TokenPrefix, 1000> kShortText = [] {
-  std::array<TokenPrefix, 1000> text{};
+// "0" .. "999": the text of every number below 1000, a byte's among them, and its length. It is
+// written by one four-byte copy; the length byte lands past the digits, where what follows
+// overwrites it.
+struct ShortText {
+  std::array<char, 3> chars;
+  std::uint8_t size;
+};
+static_assert(sizeof(ShortText) == 4);
+constexpr std::array<ShortText, 1000> kShortText = [] {
+  std::array<ShortText, 1000> text{};
   for (std::size_t v = 0; v < text.size(); ++v) {
-    TokenPrefix& p = text[v];
+    ShortText& t = text[v];
     if (v >= 100) {
-      p.chars[p.size++] = static_cast<char>('0' + v / 100);
+      t.chars[t.size++] = static_cast<char>('0' + v / 100);
     }
     if (v >= 10) {
-      p.chars[p.size++] = static_cast<char>('0' + v / 10 % 10);
+      t.chars[t.size++] = static_cast<char>('0' + v / 10 % 10);
     }
-    p.chars[p.size++] = static_cast<char>('0' + v % 10);
+    t.chars[t.size++] = static_cast<char>('0' + v % 10);
   }
   return text;
 }();
@@ -51,20 +49,40 @@ constexpr std::array<std::array<char, 4>, 1000> kThreeDigits = [] {
   return digits;
 }();
 
-// Decimal, three digits at a time: the leading ones as they are, the others with their zeros.
-char* put_decimal(char* out, std::uint32_t value) {
-  if (value < 1000) {
-    return put(out, kShortText[value]);
-  }
-  out = put_decimal(out, value / 1000);
-  std::memcpy(out, kThreeDigits[value % 1000].data(), 4);
+char* put_short(char* out, std::uint32_t value) {
+  std::memcpy(out, &kShortText[value], sizeof(ShortText));
+  return out + kShortText[value].size;
+}
+char* put_three(char* out, std::uint32_t value) {
+  std::memcpy(out, kThreeDigits[value].data(), 4);
   return out + 3;
 }
 
-char* put_number(char* out, std::uint8_t value) { return put(out, kShortText[value]); }
-char* put_number(char* out, std::uint16_t value) { return put_decimal(out, value); }
-char* put_number(char* out, std::int32_t value) {
-  // '-2147483648' is out of the joiner's decimal range; the hexadecimal form is not.
+// Decimal, three digits at a time: the leading ones as they are, the others with their zeros.
+char* put_long_decimal(char* out, std::uint32_t value) {
+  if (value < 1000000) {
+    return put_three(put_short(out, value / 1000), value % 1000);
+  }
+  if (value < 1000000000) {
+    out = put_short(out, value / 1000000);
+  } else {
+    out = put_three(put_short(out, value / 1000000000), value / 1000000 % 1000);
+  }
+  return put_three(put_three(out, value / 1000 % 1000), value % 1000);
+}
+
+inline char* put_decimal(char* out, std::uint32_t value) {
+  return value < 1000 ? put_short(out, value) : put_long_decimal(out, value);
+}
+
+char* put(char* out, char c) {
+  *out = c;
+  return out + 1;
+}
+
+// A long's value: '-2147483648' is out of the joiner's decimal range; the hexadecimal form is
+// not.
+char* put_signed(char* out, std::int32_t value) {
   if (value == std::numeric_limits<std::int32_t>::min()) {
     std::memcpy(out, "$80000000", 9);
     return out + 9;
@@ -81,91 +99,61 @@ bool hot_needs_code(std::uint8_t c) {
   return c < 32 || c == '#' || (c >= 'a' && c <= 'z') || c >= 127;
 }
 
-// HOT and MIS: written only with a function, and only when not empty. A hot key that would
-// not come back as itself is written as "#" and its code.
-char* put_text_option(char* out, const MenuRecord& record, const OptionRow& row,
-                      const TokenPrefix& prefix) {
-  const std::string_view value = row.text(record);
-  if (record.function == 0 || value.empty()) {
+char* put_prefix(char* out, const WrittenElement& element) {
+  std::memcpy(out, element.prefix.data(), element.prefix.size());
+  return out + element.prefix_size;
+}
+
+// HOT's or MIS's token, when the text (its length byte, then its characters) is not empty. A
+// hot key that would not come back as itself is written as "#" and its code.
+char* put_text(char* out, const WrittenElement& element, const std::uint8_t* field) {
+  if (field[0] == 0) {
     return out;
   }
-  out = put(out, prefix);
-  if (row.kind == OptionKind::kMis) {
-    std::memcpy(out, value.data(), value.size());
-    return out + value.size();
+  out = put_prefix(out, element);
+  if (element.form == ElementForm::kMis) {
+    // A length byte above the capacity is taken as the capacity, as in reading the record.
+    const std::size_t size = std::min<std::size_t>(field[0], kTextCapacity);
+    std::memcpy(out, field + 1, size);
+    return out + size;
   }
-  if (const auto c = static_cast<std::uint8_t>(value[0]); hot_needs_code(c)) {
-    return put_number(put(out, '#'), c);
+  if (const std::uint8_t c = field[1]; hot_needs_code(c)) {
+    return put_short(put(out, '#'), c);
   }
-  return put(out, value[0]);
+  return put(out, static_cast<char>(field[1]));
 }
 
-// One token for each element of a number row whose written value is not the row's left-out
-// value; the elements are of type T. Eight bytes of elements all at the left-out value are
-// passed over at once, the last eight ending at the field's end: most arrays of most records
-// hold their defaults.
-template <typename T>
-char* put_elements(char* out, const unsigned char* field, const OptionRow& row,
-                   const TokenPrefix* prefixes) {
-  // Held apart from the row: what is written at `out` might otherwise be taken to change it.
-  const std::size_t count = row.count;
-  const bool has_left_out = row.has_left_out;
-  const bool low_nibble = row.low_nibble;
-  const auto left_out = static_cast<T>(row.left_out);
-  const auto put_element = [&](std::size_t i) {
-    T value;
-    std::memcpy(&value, field + i * sizeof(T), sizeof value);
-    if (low_nibble) {
-      value = static_cast<T>(value & 15);
-    }
-    if (!has_left_out || value != left_out) {
-      out = put_number(put(out, prefixes[i]), value);
-    }
-  };
-  constexpr std::size_t kRun = 8 / sizeof(T);
-  if (!has_left_out || count < kRun) {
-    for (std::size_t i = 0; i < count; ++i) {
-      put_element(i);
-    }
-    return out;
+// The token of element `element` of the record `bytes`.
+char* put_element(char* out, const WrittenElement& element, const std::uint8_t* bytes) {
+  const std::uint8_t* at = bytes + element.at;
+  if (element.form == ElementForm::kUnsigned) {
+    const std::uint32_t value = static_cast<std::uint32_t>(get_le32(at)) & element.value_bits;
+    return put_decimal(put_prefix(out, element), value);
   }
-  std::array<T, kRun> quiet;
-  quiet.fill(left_out);
-  for (std::size_t run = 0; run < count; run += kRun) {
-    const std::size_t first = std::min(run, count - kRun);
-    if (std::memcmp(field + first * sizeof(T), quiet.data(), sizeof quiet) != 0) {
-      for (std::size_t i = run; i < first + kRun; ++i) {
-        put_element(i);
-      }
-    }
+  if (element.form == ElementForm::kSigned) {
+    const std::uint32_t value = static_cast<std::uint32_t>(get_le32(at)) & element.value_bits;
+    return put_signed(put_prefix(out, element), static_cast<std::int32_t>(value));
   }
-  return out;
+  if (element.form == ElementForm::kUnsignedAtEnd) {
+    const std::uint32_t value = at + 1 < bytes + kRecordSize ? get_le16(at) : *at;
+    return put_decimal(put_prefix(out, element), value & element.value_bits);
+  }
+  return put_text(out, element, at);
 }
 
-// A number row's tokens, by the type of its elements.
-char* put_number_option(char* out, const MenuRecord& record, const OptionRow& row,
-                        const TokenPrefix* prefixes) {
-  const unsigned char* field = field_bytes(record, row);
-  switch (row.width) {
-    case Width::kByte:
-      return put_elements<std::uint8_t>(out, field, row, prefixes);
-    case Width::kWord:
-      return put_elements<std::uint16_t>(out, field, row, prefixes);
-    case Width::kLong:
-      break;
-  }
-  return put_elements<std::int32_t>(out, field, row, prefixes);
-}
-
-// The function number and the tokens of every row, in the table's order.
-char* put_entry_line(const OptionTable& table, char* out, const MenuRecord& record) {
-  out = put_number(out, record.function);
-  const std::size_t rows = table.rows.size();
-  for (std::size_t r = 0; r < rows; ++r) {
-    const OptionRow& row = table.rows[r];
-    const TokenPrefix* prefixes = &table.prefixes[table.first_prefix[r]];
-    out = row.is_number() ? put_number_option(out, record, row, prefixes)
-                          : put_text_option(out, record, row, prefixes[0]);
+// The function number and the token of every element the record's line holds, in the table's
+// order.
+char* put_entry_line(const EntryLinePlan& plan, char* out, const std::uint8_t* bytes) {
+  out = put_short(out, bytes[offset::function]);
+  ElementSet written = written_elements(plan.written, bytes);
+  const std::size_t words = (plan.element_count + 63) / 64;
+  const bool with_texts = bytes[offset::function] != 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    const WrittenElement* elements = &plan.elements[64 * w];
+    std::uint64_t bits = written.words[w] | (with_texts ? plan.texts.words[w] : 0);
+    for (; bits != 0; bits &= bits - 1) {
+      out = put_element(out, elements[static_cast<unsigned>(std::countr_zero(bits))], bytes);
+    }
   }
   return out;
 }
@@ -173,15 +161,25 @@ char* put_entry_line(const OptionTable& table, char* out, const MenuRecord& reco
 }  // namespace
 }  // namespace entry_line_writer
 
-void write_entry_line_with(const OptionTable& table, TextWriter& command,
-                           const MenuRecord& record) {
-  command.compose_line<kLongestEntryLine>([&table, &record](char* line) {
-    return entry_line_writer::put_entry_line(table, line, record);
+void write_entry_line_with(const EntryLinePlan& plan, TextWriter& command,
+                           const std::uint8_t* record) {
+  command.compose_line<kLongestEntryLine>([&plan, record](char* line) {
+    return entry_line_writer::put_entry_line(plan, line, record);
   });
 }
 
+namespace {
+constexpr EntryLinePlan kEntryLinePlan = make_entry_line_plan(kOptionTable);
+}  // namespace
+
+void write_entry_line(TextWriter& command, const std::uint8_t* record) {
+  write_entry_line_with(kEntryLinePlan, command, record);
+}
+
 void write_entry_line(TextWriter& command, const MenuRecord& record) {
-  write_entry_line_with(kOptionTable, command, record);
+  RecordBytes bytes;
+  encode(record, bytes.data());
+  write_entry_line(command, bytes.data());
 }
 
 }  // namespace menu

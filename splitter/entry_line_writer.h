@@ -1,22 +1,85 @@
 // The entry line writer: the canonical command-file line of one entry record.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
 #include "formats/text_file.h"
+#include "splitter/written_elements.h"
 
 namespace menu {
 
+// How an element's value is written: a number taken unsigned (a byte or a word) or signed (a
+// long), each read as four bytes of which `value_bits` are its own, or HOT's or MIS's text.
+// An unsigned number in the record's last three bytes is read as its own bytes.
+enum class ElementForm : std::uint8_t { kUnsigned, kSigned, kHot, kMis, kUnsignedAtEnd };
+
+// One element of a table as the writer writes it: the start of its token (" /N12="), where it
+// lies in the record's bytes and the bits of its value that are written (a colour's low four).
+struct WrittenElement {
+  std::array<char, 8> prefix{};
+  std::uint32_t value_bits = 0;
+  std::uint16_t at = 0;
+  std::uint8_t prefix_size = 0;
+  ElementForm form = ElementForm::kUnsigned;
+};
+
+// What the writer needs of a table, built from it once: its elements in the table's order,
+// which of them a record's line holds, and which are HOT and MIS, written with a function.
+struct EntryLinePlan {
+  std::array<WrittenElement, kMaxElements> elements{};
+  std::size_t element_count = 0;
+  WrittenPlan written;
+  ElementSet texts;
+};
+
+constexpr EntryLinePlan make_entry_line_plan(const OptionTable& table) {
+  EntryLinePlan plan;
+  plan.written = make_written_plan(table.rows);
+  std::size_t e = 0;
+  for (const OptionRow& row : table.rows) {
+    const auto width = static_cast<std::size_t>(row.width);
+    for (std::size_t i = 0; i < row.count; ++i, ++e) {
+      WrittenElement& element = plan.elements[e];
+      element.prefix = table.prefixes[e].chars;
+      element.prefix_size = table.prefixes[e].size;
+      element.at = static_cast<std::uint16_t>(row.record_offset + i * width);
+      element.value_bits =
+          row.low_nibble ? 15 : static_cast<std::uint32_t>(in_width(-1, row.width));
+      switch (row.kind) {
+        case OptionKind::kHot:
+          element.form = ElementForm::kHot;
+          plan.texts.add(e);
+          break;
+        case OptionKind::kMis:
+          element.form = ElementForm::kMis;
+          plan.texts.add(e);
+          break;
+        default:
+          element.form = row.width == Width::kLong           ? ElementForm::kSigned
+                         : std::size_t{element.at} + 4 <= kRecordSize ? ElementForm::kUnsigned
+                                                         : ElementForm::kUnsignedAtEnd;
+      }
+    }
+  }
+  plan.element_count = e;
+  return plan;
+}
+
 // The function number, then a token for every field away from its default, in the option
 // table's order, then the line end. The joiner reads the line back into the same record.
+// `record` is the record's bytes as the menu file holds them.
+void write_entry_line(TextWriter& command, const std::uint8_t* record);
 void write_entry_line(TextWriter& command, const MenuRecord& record);
 
 // The same with the options of any table whose longest line fits kLongestEntryLine; the
 // splitter's is kOptionTable.
-void write_entry_line_with(const OptionTable& table, TextWriter& command,
-                           const MenuRecord& record);
+void write_entry_line_with(const EntryLinePlan& plan, TextWriter& command,
+                           const std::uint8_t* record);
 
 // The most characters an entry line is made in, and the longest line of a table: the
 // function number and every token at its widest, and the eight bytes a short text's copy may
