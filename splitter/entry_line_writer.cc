@@ -1,5 +1,7 @@
-// Writing the option tokens of an entry record, row by row of the option table. The line is
-// made in place: each step writes at `out` and returns the end of what it wrote.
+// Writing the option tokens of an entry record, element by element of the option table's rows,
+// from the record's bytes. The line is made in place: each step writes at `out` and returns the
+// end of what it wrote; a step may write up to eight bytes past its end, which what follows
+// overwrites (the line's room counts them).
 #include "splitter/entry_line_writer.h"
 
 #include <algorithm>
@@ -104,12 +106,9 @@ char* put_prefix(char* out, const WrittenElement& element) {
   return out + element.prefix_size;
 }
 
-// HOT's or MIS's token, when the text (its length byte, then its characters) is not empty. A
+// HOT's or MIS's token, of a text that is not empty: its length byte, then its characters. A
 // hot key that would not come back as itself is written as "#" and its code.
 char* put_text(char* out, const WrittenElement& element, const std::uint8_t* field) {
-  if (field[0] == 0) {
-    return out;
-  }
   out = put_prefix(out, element);
   if (element.form == ElementForm::kMis) {
     // A length byte above the capacity is taken as the capacity, as in reading the record.
@@ -125,6 +124,10 @@ char* put_text(char* out, const WrittenElement& element, const std::uint8_t* fie
 
 // The token of element `element` of the record `bytes`.
 char* put_element(char* out, const WrittenElement& element, const std::uint8_t* bytes) {
+  if (element.form == ElementForm::kByte) {
+    const std::uint32_t value = bytes[element.at] & element.value_bits;
+    return put_short(put_prefix(out, element), value);
+  }
   const std::uint8_t* at = bytes + element.at;
   if (element.form == ElementForm::kUnsigned) {
     const std::uint32_t value = static_cast<std::uint32_t>(get_le32(at)) & element.value_bits;
@@ -146,13 +149,18 @@ char* put_element(char* out, const WrittenElement& element, const std::uint8_t* 
 char* put_entry_line(const EntryLinePlan& plan, char* out, const std::uint8_t* bytes) {
   out = put_short(out, bytes[offset::function]);
   ElementSet written = written_elements(plan.written, bytes);
-  const std::size_t words = (plan.element_count + 63) / 64;
-  const bool with_texts = bytes[offset::function] != 0;
-  for (std::size_t w = 0; w < words; ++w) {
+  if (bytes[offset::function] != 0) {
+    for (std::size_t t = 0; t < plan.text_count; ++t) {
+      if (bytes[plan.texts[t].at] != 0) {
+        written.add(plan.texts[t].number);
+      }
+    }
+  }
+  for (std::size_t w = 0; w < plan.set_words; ++w) {
     const WrittenElement* elements = &plan.elements[64 * w];
-    std::uint64_t bits = written.words[w] | (with_texts ? plan.texts.words[w] : 0);
-    for (; bits != 0; bits &= bits - 1) {
-      out = put_element(out, elements[static_cast<unsigned>(std::countr_zero(bits))], bytes);
+    for (std::uint64_t bits = written.words[w]; bits != 0; bits &= bits - 1) {
+      const auto e = static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(bits)));
+      out = put_element(out, elements[e], bytes);
     }
   }
   return out;

@@ -13,10 +13,10 @@
 
 namespace menu {
 
-// How an element's value is written: a number taken unsigned (a byte or a word) or signed (a
-// long), each read as four bytes of which `value_bits` are its own, or HOT's or MIS's text.
-// An unsigned number in the record's last three bytes is read as its own bytes.
-enum class ElementForm : std::uint8_t { kUnsigned, kSigned, kHot, kMis, kUnsignedAtEnd };
+// How an element's value is written: a number taken unsigned (a byte, below 1000, or a word) or
+// signed (a long), each read as four bytes of which `value_bits` are its own, or HOT's or MIS's
+// text. An unsigned number in the record's last three bytes is read as its own bytes.
+enum class ElementForm : std::uint8_t { kByte, kUnsigned, kSigned, kHot, kMis, kUnsignedAtEnd };
 
 // One element of a table as the writer writes it: the start of its token (" /N12="), where it
 // lies in the record's bytes and the bits of its value that are written (a colour's low four).
@@ -25,16 +25,24 @@ struct WrittenElement {
   std::uint32_t value_bits = 0;
   std::uint16_t at = 0;
   std::uint8_t prefix_size = 0;
-  ElementForm form = ElementForm::kUnsigned;
+  ElementForm form = ElementForm::kByte;
+};
+
+// A text element (HOT, MIS): its number, and where its field's length byte lies.
+struct TextElement {
+  std::uint16_t number = 0;
+  std::uint16_t at = 0;
 };
 
 // What the writer needs of a table, built from it once: its elements in the table's order,
-// which of them a record's line holds, and which are HOT and MIS, written with a function.
+// which of the number elements a record's line holds, and the text elements, written with a
+// function when not empty.
 struct EntryLinePlan {
   std::array<WrittenElement, kMaxElements> elements{};
-  std::size_t element_count = 0;
+  std::size_t set_words = 0;  // the words of an ElementSet that hold the table's elements
   WrittenPlan written;
-  ElementSet texts;
+  std::array<TextElement, kMaxElements> texts{};
+  std::size_t text_count = 0;
 };
 
 constexpr EntryLinePlan make_entry_line_plan(const OptionTable& table) {
@@ -52,21 +60,22 @@ constexpr EntryLinePlan make_entry_line_plan(const OptionTable& table) {
           row.low_nibble ? 15 : static_cast<std::uint32_t>(in_width(-1, row.width));
       switch (row.kind) {
         case OptionKind::kHot:
-          element.form = ElementForm::kHot;
-          plan.texts.add(e);
-          break;
         case OptionKind::kMis:
-          element.form = ElementForm::kMis;
-          plan.texts.add(e);
+          element.form = row.kind == OptionKind::kHot ? ElementForm::kHot : ElementForm::kMis;
+          plan.texts[plan.text_count++] = {static_cast<std::uint16_t>(e), element.at};
           break;
         default:
-          element.form = row.width == Width::kLong           ? ElementForm::kSigned
-                         : std::size_t{element.at} + 4 <= kRecordSize ? ElementForm::kUnsigned
-                                                         : ElementForm::kUnsignedAtEnd;
+          if (row.width == Width::kLong) {
+            element.form = ElementForm::kSigned;
+          } else if (std::size_t{element.at} + 4 > kRecordSize) {
+            element.form = ElementForm::kUnsignedAtEnd;
+          } else {
+            element.form = row.width == Width::kByte ? ElementForm::kByte : ElementForm::kUnsigned;
+          }
       }
     }
   }
-  plan.element_count = e;
+  plan.set_words = (e + 63) / 64;
   return plan;
 }
 

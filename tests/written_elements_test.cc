@@ -89,8 +89,8 @@ TEST(WrittenElements, AreEachElementAwayFromItsLeftOutValue) {
   for (const Table& t : kTables) {
     for (const Element& e : number_elements(t.rows)) {
       for (const std::int32_t v : values) {
-        SCOPED_TRACE(testing::Message() << t.name << " table, " << e.row->name << e.index + 1
-                                        << " = " << v);
+        SCOPED_TRACE(testing::Message()
+                     << t.name << " table, " << e.row->name << e.index + 1 << " = " << v);
         MenuRecord record;
         const std::int32_t stored = store_element(record, *e.row, e.index, v);
         ElementSet expected = written_elements_reference(t.rows, bytes_of(MenuRecord{}).data());
@@ -117,7 +117,8 @@ TEST(WrittenElements, AgreeWithTheElementByElementReadingOnRandomRecords) {
     for (int round = 0; round < 3000; ++round) {
       RecordBytes bytes;
       if (round % 3 == 0) {
-        std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<std::uint8_t>(random()); });
+        std::generate(bytes.begin(), bytes.end(),
+                      [&] { return static_cast<std::uint8_t>(random()); });
       } else {
         MenuRecord record;
         for (const Element& e : elements) {
@@ -127,7 +128,8 @@ TEST(WrittenElements, AgreeWithTheElementByElementReadingOnRandomRecords) {
         }
         bytes = bytes_of(record);
       }
-      ASSERT_EQ(written_elements(t.plan, bytes.data()), written_elements_reference(t.rows, bytes.data()))
+      ASSERT_EQ(written_elements(t.plan, bytes.data()),
+                written_elements_reference(t.rows, bytes.data()))
           << "round " << round;
     }
   }
