@@ -36,18 +36,15 @@ class Random {
 };
 
 constexpr std::string_view kWords[] = {
-    "Read",   "messages", "Write",  "mail",    "Files",  "upload",  "download", "Chat",
-    "with",   "the",      "sysop",  "Bulletins", "News", "Doors",   "Games",    "Logoff",
-    "Change", "settings", "Who",    "is",      "online", "Message", "areas",    "Scan",
-    "new",    "Private",  "Public", "Conference", "Join", "Quit",   "Help",     "Statistics"};
+    "Read",   "messages", "Write",  "mail",       "Files",  "upload",  "download", "Chat",
+    "with",   "the",      "sysop",  "Bulletins",  "News",   "Doors",   "Games",    "Logoff",
+    "Change", "settings", "Who",    "is",         "online", "Message", "areas",    "Scan",
+    "new",    "Private",  "Public", "Conference", "Join",   "Quit",    "Help",     "Statistics"};
 
-constexpr std::string_view kColours[] = {"\x1b[0;37m", "\x1b[1;33m", "\x1b[1;36m",
-                                         "\x1b[0;32m", "\x1b[1;31m", "\x1b[44;1;37m",
-                                         "\x1b[0m",    "\x1b[1;35m"};
+constexpr std::string_view kColours[] = {"\x1b[0;37m", "\x1b[1;33m",    "\x1b[1;36m", "\x1b[0;32m",
+                                         "\x1b[1;31m", "\x1b[44;1;37m", "\x1b[0m",    "\x1b[1;35m"};
 
-std::string_view pick_word(Random& random) {
-  return kWords[random.in(0, std::size(kWords) - 1)];
-}
+std::string_view pick_word(Random& random) { return kWords[random.in(0, std::size(kWords) - 1)]; }
 std::string_view pick_colour(Random& random) {
   return kColours[random.in(0, std::size(kColours) - 1)];
 }
@@ -107,17 +104,30 @@ std::string typical_entry(Random& random) {
   const long kinds = function == 0 ? 5 : 7;
   for (long k = 0; k < options; ++k) {
     switch (random.in(0, kinds)) {
-      case 0: add(line, "SEC", random.in(0, 255)); break;
-      case 1: add(line, "N", random.in(1, 32), random.in(0, 254)); break;
-      case 2: add(line, "G", random.in(1, 32), random.in(0, 254)); break;
-      case 3: add(line, "ST", 1, random.in(0, 720)); break;
-      case 4: add(line, "ET", 1, random.in(720, 1439)); break;
-      case 5: add(line, "FGC", random.in(0, 15)); break;
+      case 0:
+        add(line, "SEC", random.in(0, 255));
+        break;
+      case 1:
+        add(line, "N", random.in(1, 32), random.in(0, 254));
+        break;
+      case 2:
+        add(line, "G", random.in(1, 32), random.in(0, 254));
+        break;
+      case 3:
+        add(line, "ST", 1, random.in(0, 720));
+        break;
+      case 4:
+        add(line, "ET", 1, random.in(720, 1439));
+        break;
+      case 5:
+        add(line, "FGC", random.in(0, 15));
+        break;
       case 6:
         line += " /HOT=";
         line += hot_key(random);
         break;
-      default: mis = true;
+      default:
+        mis = true;
     }
   }
   if (mis) {  // the rest of the line: always last
@@ -131,8 +141,12 @@ std::string dense_entry(Random& random) {
   std::string line = std::to_string(random.in(1, 255));
   add(line, "SEC", random.in(1, 65535));
   add(line, "MSC", random.in(1, 65535));
-  for (int i = 1; i <= 4; ++i) add(line, "NF", i, random.in(1, 255));
-  for (int i = 1; i <= 4; ++i) add(line, "FL", i, random.in(1, 255));
+  for (int i = 1; i <= 4; ++i) {
+    add(line, "NF", i, random.in(1, 255));
+  }
+  for (int i = 1; i <= 4; ++i) {
+    add(line, "FL", i, random.in(1, 255));
+  }
   add(line, "TLF", random.in(1, 65535));
   add(line, "TUS", random.in(1, 65535));
   add(line, "AGE", random.in(1, 99));
@@ -144,13 +158,21 @@ std::string dense_entry(Random& random) {
   add(line, "COS", random.in(-99999, 99999));
   add(line, "MNC", random.in(1, 2000000000));
   for (int i = 1; i <= 32; ++i) {
-    if (random.chance(75)) add(line, "N", i, random.in(0, 254));
+    if (random.chance(75)) {
+      add(line, "N", i, random.in(0, 254));
+    }
   }
   for (int i = 1; i <= 32; ++i) {
-    if (random.chance(75)) add(line, "G", i, random.in(0, 254));
+    if (random.chance(75)) {
+      add(line, "G", i, random.in(0, 254));
+    }
   }
-  for (int i = 1; i <= 7; ++i) add(line, "ST", i, random.in(1, 720));
-  for (int i = 1; i <= 7; ++i) add(line, "ET", i, random.in(720, 1438));
+  for (int i = 1; i <= 7; ++i) {
+    add(line, "ST", i, random.in(1, 720));
+  }
+  for (int i = 1; i <= 7; ++i) {
+    add(line, "ET", i, random.in(720, 1438));
+  }
   add(line, "FGC", random.in(1, 15));
   add(line, "BGC", random.in(1, 15));
   if (random.chance(20)) {
@@ -166,7 +188,8 @@ std::string dense_entry(Random& random) {
 }
 
 void put(std::FILE* file, std::string_view s, const char* path) {
-  if (std::fwrite(s.data(), 1, s.size(), file) != s.size() || std::fwrite("\r\n", 1, 2, file) != 2) {
+  if (std::fwrite(s.data(), 1, s.size(), file) != s.size() ||
+      std::fwrite("\r\n", 1, 2, file) != 2) {
     std::perror(path);
     std::exit(1);
   }

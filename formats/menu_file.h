@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "formats/byte_io.h"
 #include "formats/menu_record.h"
-#include "formats/platform.h"
+#include "system/byte_io.h"
+#include "system/platform.h"
 
 namespace menu {
 
@@ -19,19 +19,11 @@ class MenuWriter {
   explicit MenuWriter(std::FILE* file, std::string_view path = {})
       : bytes_(file, buffer_, marks_, path) {}
 
-  // Encoded in place in the write buffer when the record fits. One that would cross the
-  // buffer's end goes through write(), so that the buffer still leaves in whole 256 KiB
-  // writes.
   void append(const MenuRecord& record) {
-    bytes_.begin_unit();
-    if (std::uint8_t* room = bytes_.space(kRecordSize)) {
-      encode(record, room);
-      bytes_.wrote(kRecordSize);
-      return;
-    }
-    std::uint8_t bytes[kRecordSize];
-    encode(record, bytes);
-    bytes_.write(bytes, kRecordSize);
+    bytes_.make_unit<kRecordSize>([&record](std::uint8_t* bytes) {
+      encode(record, bytes);
+      return kRecordSize;
+    });
   }
   void close() { bytes_.close(); }
 
@@ -54,7 +46,8 @@ inline void check_whole_records(std::FILE* file, std::string_view path) {
 
 class MenuReader {
  public:
-  explicit MenuReader(std::FILE* file, std::string_view path = {}) : bytes_(file, path), path_(path) {}
+  explicit MenuReader(std::FILE* file, std::string_view path = {})
+      : bytes_(file, path), path_(path) {}
 
   bool at_end() { return bytes_.at_end(); }
 
@@ -63,18 +56,12 @@ class MenuReader {
   // its bytes the file holds.
   void read(MenuRecord& record) {
     const std::uint64_t start = bytes_.offset();
-    if (const auto buffered = bytes_.available(); buffered.size() >= kRecordSize) {
-      // Decoded straight from the buffer: skipping only moves the read position, the bytes
-      // stay until the next refill.
-      bytes_.skip(kRecordSize);
-      decode(buffered.data(), record);
-      return;
+    std::uint8_t aside[kRecordSize];  // for a record that straddles two buffer loads
+    const auto bytes = bytes_.take(kRecordSize, aside);
+    if (bytes.size() != kRecordSize) {
+      fatal_short_record(path_, start, bytes.size());
     }
-    std::uint8_t bytes[kRecordSize];  // a record that straddles two buffer loads
-    if (const std::size_t got = bytes_.read(bytes, kRecordSize); got != kRecordSize) {
-      fatal_short_record(path_, start, got);
-    }
-    decode(bytes, record);
+    decode(bytes.data(), record);
   }
   void close() { bytes_.close(); }
 

@@ -52,12 +52,12 @@ struct OptionRow {
 
 // The row of an option named `name_` that fills a number field of MenuRecord: its offsets,
 // count and width are taken from the field itself.
-#define MENU_NUMBER_ROW(name_, field, kind_, ...)                                           \
-  OptionRow {                                                                               \
-    name_, OptionKind::kind_, sizeof(MenuRecord::field) / sizeof(number_element(          \
-                                   &MenuRecord::field)),                                    \
-        offsetof(MenuRecord, field), offset::field,                                         \
-        static_cast<Width>(sizeof(number_element(&MenuRecord::field))), __VA_ARGS__         \
+#define MENU_NUMBER_ROW(name_, field, kind_, ...)                                   \
+  OptionRow {                                                                       \
+    name_, OptionKind::kind_,                                                       \
+        sizeof(MenuRecord::field) / sizeof(number_element(&MenuRecord::field)),     \
+        offsetof(MenuRecord, field), offset::field,                                 \
+        static_cast<Width>(sizeof(number_element(&MenuRecord::field))), __VA_ARGS__ \
   }
 
 // The element type of a number field: the field, or the element of an array field.

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "formats/console.h"
+#include "system/console.h"
 
 namespace menu {
 namespace {

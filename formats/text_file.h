@@ -18,9 +18,9 @@
 
 #include "formats/bounded_string.h"
 #include "formats/code_page_437.h"
-#include "formats/byte_io.h"
-#include "formats/diagnostics.h"
 #include "formats/text_source.h"
+#include "system/byte_io.h"
+#include "system/diagnostics.h"
 
 namespace menu {
 
@@ -195,27 +195,20 @@ class TextWriter {
   // nothing past chars + kMost. Made straight in the buffer when it has the room.
   template <std::size_t kMost, typename Compose>
   void compose_line(Compose compose) {
-    bytes_.begin_unit();
     if (utf8_) {
+      bytes_.begin_unit();
       std::array<char, kMost> line;
       const char* const end = compose(line.data());
       write_utf8({line.data(), static_cast<std::size_t>(end - line.data())});
       bytes_.write("\r\n", 2);
       return;
     }
-    if (std::uint8_t* room = bytes_.space(kMost + 2)) {
-      char* const line = reinterpret_cast<char*>(room);
+    bytes_.make_unit<kMost + 2>([&compose](std::uint8_t* bytes) {
+      char* const line = reinterpret_cast<char*>(bytes);
       char* const end = compose(line);
       std::memcpy(end, "\r\n", 2);
-      bytes_.wrote(static_cast<std::size_t>(end + 2 - line));
-      return;
-    }
-    // The line that would cross the buffer's end goes through write(), so that the buffer
-    // still leaves whole.
-    std::array<char, kMost + 2> line;
-    char* const end = compose(line.data());
-    std::memcpy(end, "\r\n", 2);
-    bytes_.write(line.data(), static_cast<std::size_t>(end + 2 - line.data()));
+      return static_cast<std::size_t>(end + 2 - line);
+    });
   }
 
   // A line composed in pieces.

@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "formats/code_page_437.h"
-#include "formats/diagnostics.h"
-#include "formats/fatal.h"
+#include "system/diagnostics.h"
+#include "system/fatal.h"
 
 namespace menu {
 namespace {

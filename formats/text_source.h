@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "formats/byte_io.h"
+#include "system/byte_io.h"
 
 namespace menu {
 

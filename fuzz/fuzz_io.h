@@ -20,11 +20,11 @@
 #include <string_view>
 #include <utility>
 
-#include "formats/fatal.h"
 #include "formats/menu_file.h"
 #include "formats/text_file.h"
 #include "joiner/join.h"
 #include "splitter/split.h"
+#include "system/fatal.h"
 
 namespace menu_fuzz {
 

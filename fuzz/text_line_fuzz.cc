@@ -32,8 +32,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/byte_io.h"
 #include "fuzz/fuzz_io.h"
+#include "system/byte_io.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   menu_fuzz::start_harness();

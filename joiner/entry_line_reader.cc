@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/console.h"
 #include "formats/little_endian.h"
 #include "formats/number.h"
 #include "joiner/value_reader.h"
+#include "system/console.h"
 
 namespace menu {
 namespace entry_line_reader {

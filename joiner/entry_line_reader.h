@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "formats/diagnostics.h"
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
+#include "system/diagnostics.h"
 
 namespace menu {
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "formats/console.h"
 #include "formats/little_endian.h"
 #include "formats/number.h"
 #include "joiner/entry_line_reader.h"
 #include "joiner/value_reader.h"
+#include "system/console.h"
 
 namespace menu {
 namespace {

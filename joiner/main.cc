@@ -1,9 +1,9 @@
 // PAGEWELD: joins a display file and a command file into a menu file.
 #include <string>
 
-#include "formats/console.h"
-#include "formats/paths.h"
 #include "joiner/join.h"
+#include "system/console.h"
+#include "system/paths.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The value reader of the joiner.
 #include "joiner/value_reader.h"
 
-#include "formats/console.h"
 #include "formats/number.h"
+#include "system/console.h"
 
 namespace menu {
 

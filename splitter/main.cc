@@ -1,10 +1,10 @@
 // PAGESNIP: splits a menu file into a display file and a command file.
 #include <string>
 
-#include "formats/console.h"
 #include "formats/menu_file.h"
-#include "formats/paths.h"
 #include "splitter/split.h"
+#include "system/console.h"
+#include "system/paths.h"
 
 namespace {
 

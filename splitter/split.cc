@@ -8,6 +8,7 @@
 
 #include "formats/menu_record.h"
 #include "splitter/entry_line_writer.h"
+#include "system/fatal.h"
 
 namespace menu {
 namespace {
@@ -17,15 +18,11 @@ namespace {
 // offset, with the record's number and how many of its bytes the file holds.
 const std::uint8_t* next_record(ByteReader& records, RecordBytes& straddling) {
   const std::uint64_t start = records.offset();
-  if (const auto buffered = records.available(); buffered.size() >= kRecordSize) {
-    // Skipping only moves the read position: the bytes stay until the next refill.
-    records.skip(kRecordSize);
-    return buffered.data();
+  const auto bytes = records.take(kRecordSize, straddling.data());
+  if (bytes.size() != kRecordSize) {
+    fatal_short_record(records.path(), start, bytes.size());
   }
-  if (const std::size_t got = records.read(straddling.data(), kRecordSize); got != kRecordSize) {
-    fatal_short_record(records.path(), start, got);
-  }
-  return straddling.data();
+  return bytes.data();
 }
 
 // A text field: its length byte, then its characters. A length byte above the capacity is

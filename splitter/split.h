@@ -2,7 +2,7 @@
 // per entry record.
 #pragma once
 
-#include "formats/byte_io.h"
+#include "system/byte_io.h"
 #include "formats/text_file.h"
 
 namespace menu {

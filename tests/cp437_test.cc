@@ -1,5 +1,5 @@
-// The code page 437 table (the UTF-8 files and the Windows console use it), against the C library's converter:
-// every one of the 256 bytes stands for the same character.
+// The code page 437 table (the UTF-8 files and the Windows console use it), against the C library's
+// converter: every one of the 256 bytes stands for the same character.
 #include <iconv.h>
 
 #include <cstdio>

@@ -28,7 +28,8 @@ const DiagnosticCase kJoinerCases[] = {
      warning("abc is not a number. Value 0 used."),
      "main.cmd:2:3: warning: '/SEC=abc': the value 'abc' is not a number; SEC stored 0\n"},
     {"a token without '=' whose name runs to a later one", "a\r\n", "7 0 m\r\n5 /SEC 10 /FGC=3\r\n",
-     warning("/SEC is not a number. Value 0 used.") + warning("0 / is not supported. Ignoring command."),
+     warning("/SEC is not a number. Value 0 used.") +
+         warning("0 / is not supported. Ignoring command."),
      "main.cmd:2:3: warning: '/SEC' has no '=': its name is read up to the next '=' of the line, as "
      "SEC, and its value is the whole token, which is not a number; SEC stored 0\n"
      "main.cmd:2:8: warning: '10' has no '=': its name is read up to the next '=' of the line, as "
@@ -46,10 +47,12 @@ const DiagnosticCase kJoinerCases[] = {
      "main.cmd:2:3: warning: '/HOT=#x1': the value 'x1' is not a number; HOT stored 0\n"},
     // Names.
     {"an index that is not a number", "a\r\n", "7 0 m\r\n5 /NA=5\r\n",
-     warning("A is not a number. Value 0 used.") + warning("NA is not supported. Ignoring command."),
+     warning("A is not a number. Value 0 used.") +
+         warning("NA is not supported. Ignoring command."),
      "main.cmd:2:3: warning: '/NA=5': the index 'A' of N is not a number\n"
      "main.cmd:2:3: warning: '/NA=5': N takes an index from 1 to 32, not A; the token is skipped\n"},
-    {"indexes out of range, at the bounds", "a\r\n", "7 0 m\r\n5 /N33=1 /NF5=1 /ST0=1 /G32=1 /ET7=1\r\n",
+    {"indexes out of range, at the bounds", "a\r\n",
+     "7 0 m\r\n5 /N33=1 /NF5=1 /ST0=1 /G32=1 /ET7=1\r\n",
      warning("N33 is not supported. Ignoring command.") +
          warning("NF5 is not supported. Ignoring command.") +
          warning("ST0 is not supported. Ignoring command."),
@@ -57,7 +60,8 @@ const DiagnosticCase kJoinerCases[] = {
      "main.cmd:2:10: warning: '/NF5=1': NF takes an index from 1 to 4, not 5; the token is skipped\n"
      "main.cmd:2:17: warning: '/ST0=1': ST takes an index from 1 to 7, not 0; the token is skipped\n"},
     {"tokens without a name", "a\r\n", "7 0 m\r\n5 /=5 junk\r\n",
-     warning(" is not supported. Ignoring command.") + warning(" is not supported. Ignoring command."),
+     warning(" is not supported. Ignoring command.") +
+         warning(" is not supported. Ignoring command."),
      "main.cmd:2:3: warning: '/=5' has no option name: an option is '/', a name, '=' and a value; "
      "the token is skipped\n"
      "main.cmd:2:7: warning: 'junk' has no '=': an option is '/', a name, '=' and a value; the "
@@ -94,11 +98,13 @@ const DiagnosticCase kJoinerCases[] = {
      "line\n"
      "main.cmd:2:10: warning: 'x\\nb=1' is read as option '\\nB', which does not exist: a token's "
      "first character is taken for its '/'; the token is skipped\n"},
-    {"the header's values", "a\r\n", "x 300 menu\r\n5\r\n", warning("x is not a number. Value 0 used."),
+    {"the header's values", "a\r\n", "x 300 menu\r\n5\r\n",
+     warning("x is not a number. Value 0 used."),
      "main.cmd:1:1: warning: the header line's foreground colour 'x' is not a number; stored 0\n"
      "main.cmd:1:3: warning: the header line's background colour 300 does not fit (0..255); "
      "stored 44\n"},
-    {"an empty second header value", "a\r\n", "7 \r\n5\r\n", warning(" is not a number. Value 0 used."),
+    {"an empty second header value", "a\r\n", "7 \r\n5\r\n",
+     warning(" is not a number. Value 0 used."),
      "main.cmd:1:3: warning: the header line's background colour '' is not a number; stored 0\n"},
     {"a header line that looks like an entry line", "a\r\nb\r\n",
      "5 /SEC=10 /HOT=1\r\n6 /SEC=20\r\n", "",
@@ -128,18 +134,26 @@ const DiagnosticCase kJoinerCases[] = {
      106},
     // Unicode files: columns count characters, the fatal location is a file offset.
     {"a UTF-8 file: a character of two bytes before the token", "a\r\n",
-     "\xEF\xBB\xBF" "7 0 m\xC3\xA9\r\n5 /HOT=\xC3\xA9 /XYZ=1\r\n",
+     "\xEF\xBB\xBF"
+     "7 0 m\xC3\xA9\r\n5 /HOT=\xC3\xA9 /XYZ=1\r\n",
      warning("XYZ is not supported. Ignoring command."),
      "main.cmd:2:10: warning: '/XYZ=1': there is no option XYZ; the token is skipped\n"},
     {"a UTF-16 file: two bytes a character", "a\r\n",
-     std::string("\xFF\xFE" "7\0 \0" "0\0 \0m\0\r\0\n\0" "5\0 \0/\0X\0Y\0Z\0=\0" "1\0\r\0\n\0"
-                 "6\0x\0\r\0\n\0", 36 + 8),
+     std::string("\xFF\xFE"
+                 "7\0 \0"
+                 "0\0 \0m\0\r\0\n\0"
+                 "5\0 \0/\0X\0Y\0Z\0=\0"
+                 "1\0\r\0\n\0"
+                 "6\0x\0\r\0\n\0",
+                 36 + 8),
      warning("XYZ is not supported. Ignoring command.") + "Runtime error 106 at 0000:0024.\n",
      "main.cmd:2:3: warning: '/XYZ=1': there is no option XYZ; the token is skipped\n"
      "main.cmd:3:1: error: the function number '6x' is not a number: a number is an optional sign, "
      "then decimal digits or '$' and hexadecimal digits\n",
      106},
-    {"a sequence that is not UTF-8", "a\r\n", "\xEF\xBB\xBF" "7 0 m\r\n5 /SEC=1\xFF\r\n",
+    {"a sequence that is not UTF-8", "a\r\n",
+     "\xEF\xBB\xBF"
+     "7 0 m\r\n5 /SEC=1\xFF\r\n",
      "Runtime error 084 at 0000:0012.\n",
      "pageweld: main.cmd: cannot read the character at byte 18: it is not UTF-8, or code page 437 "
      "lacks it\n",
@@ -160,7 +174,8 @@ TEST(Diagnostics, EachWarningAndFailureOfTheJoinerSaysWhereAndWhy) {
 }
 
 TEST(Diagnostics, AShortRecordIsNamedByItsNumberAndTheBytesItHolds) {
-  const std::string header = record(), entry = record([](menu::MenuRecord& r) { r.function = 5; });
+  const std::string header = record();
+  const std::string entry = record([](menu::MenuRecord& r) { r.function = 5; });
   const struct {
     std::string menu;
     std::string out;
@@ -269,7 +284,8 @@ TEST(Diagnostics, QuietLeavesOutTheBannerAndTheFinalLineOnly) {
   write_file(dir / "main.cmd", "7 0 m\r\n5 /XYZ=1\r\n");
   const RunResult good = run(dir.path(), kPageweld, {"-q", "main"});
   EXPECT_EQ(good.out, "WARNING : XYZ is not supported. Ignoring command.\n");
-  EXPECT_EQ(good.err, "main.cmd:2:3: warning: '/XYZ=1': there is no option XYZ; the token is skipped\n");
+  EXPECT_EQ(good.err,
+            "main.cmd:2:3: warning: '/XYZ=1': there is no option XYZ; the token is skipped\n");
   EXPECT_EQ(good.status, 0);
   const std::string menu = read_file(dir / "main.mnu");
   EXPECT_EQ(menu.size(), 2 * menu::kRecordSize);

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "formats/byte_io.h"
+#include "system/byte_io.h"
 #include "tests/end_to_end.h"
 
 namespace menu_test {
@@ -494,8 +494,9 @@ TEST(ShortWrite, SplitterStopsAtTheLineThatDidNotFitAndLeavesTheTextFiles) {
 TEST(FailedSync, IsFatalAtTheEndOfTheFileAndReplacesNothing) {
   // Sanitizer runtimes insist on coming first among the libraries; the preloaded one comes
   // before them.
-  const std::string preload = "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
-                              shell_quote(FAILING_FSYNC_PATH) + " FAILING_FSYNC_ERRNO=";
+  const std::string preload =
+      "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(FAILING_FSYNC_PATH) +
+      " FAILING_FSYNC_ERRNO=";
   const TextMenu m = generated_menu(20);
   const std::string menu = join(m).menu;
   const std::pair<int, int> errors[] = {{EIO, EIO}, {ENOSPC, 101}};
@@ -513,8 +514,8 @@ TEST(FailedSync, IsFatalAtTheEndOfTheFileAndReplacesNothing) {
       } else {
         write_file(dir / "main.mnu", menu);
       }
-      const Files f = read_back(
-          dir, run(dir.path(), program, {"main"}, preload + std::to_string(error)));
+      const Files f =
+          read_back(dir, run(dir.path(), program, {"main"}, preload + std::to_string(error)));
       // The joiner's one output, the splitter's first: the display file.
       const std::uint64_t end = joiner ? menu.size() : split(menu).display.size();
       EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(number, end));
@@ -578,12 +579,12 @@ TEST(FatalMidFile, HeldOutputThatDoesNotFitIsReportedBeforeALaterStop) {
   const std::string menu = join(m).menu;
   struct HeldCase {
     const char* program;
-    const char* full;  // the output on a full device
+    const char* full;   // the output on a full device
     std::string after;  // what stops the run after the held output
   };
   const HeldCase cases[] = {
       {kPageweld, "main.mnu", "   abc /SEC=5\r\n"},  // a bad function number: 106 otherwise
-      {kPagesnip, "main.dis", "\x07"},                 // a short record: 100 otherwise
+      {kPagesnip, "main.dis", "\x07"},               // a short record: 100 otherwise
       {kPagesnip, "main.cmd", "\x07"},
   };
   for (const HeldCase& c : cases) {
@@ -727,9 +728,12 @@ TEST(Break, SignalWhileWaitingOnAFifoRemovesTheTemporariesAndEndsTheProgram) {
     int status;
   };
   const BreakCase cases[] = {
-      {kPageweld, "main.dis", false, SIGINT, 255}, {kPageweld, "main.dis", true, SIGINT, 255},
-      {kPageweld, "main.cmd", false, SIGINT, 255}, {kPageweld, "main.cmd", true, SIGINT, 255},
-      {kPagesnip, "main.mnu", false, SIGINT, 255}, {kPagesnip, "main.mnu", true, SIGINT, 255},
+      {kPageweld, "main.dis", false, SIGINT, 255},
+      {kPageweld, "main.dis", true, SIGINT, 255},
+      {kPageweld, "main.cmd", false, SIGINT, 255},
+      {kPageweld, "main.cmd", true, SIGINT, 255},
+      {kPagesnip, "main.mnu", false, SIGINT, 255},
+      {kPagesnip, "main.mnu", true, SIGINT, 255},
       {kPageweld, "main.cmd", true, SIGTERM, 128 + SIGTERM},
       {kPagesnip, "main.mnu", true, SIGTERM, 128 + SIGTERM},
       {kPageweld, "main.dis", true, SIGHUP, 128 + SIGHUP},
@@ -738,10 +742,9 @@ TEST(Break, SignalWhileWaitingOnAFifoRemovesTheTemporariesAndEndsTheProgram) {
       {kPagesnip, "main.mnu", true, SIGQUIT, 128 + SIGQUIT},
   };
   for (const BreakCase& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.program << " on FIFO " << c.fifo
-                 << (c.writer_open ? ", waiting in a read" : ", waiting to open") << ", signal "
-                 << c.signal);
+    SCOPED_TRACE(testing::Message() << c.program << " on FIFO " << c.fifo
+                                    << (c.writer_open ? ", waiting in a read" : ", waiting to open")
+                                    << ", signal " << c.signal);
     TempDir dir;
     const bool joiner = c.program == std::string(kPageweld);
     if (joiner) {

@@ -35,7 +35,7 @@ done
 # What was built: the two programs and their libraries, no test program.
 built=$(grep -o 'Built target [a-z_]*' "$work/build.log" | sed 's/Built target //' |
         LC_ALL=C sort | tr '\n' ' ')
-[ "$built" = "formats joiner_lib pagesnip pageweld splitter_lib " ] ||
+[ "$built" = "common joiner_lib pagesnip pageweld splitter_lib " ] ||
   fail "the build made other targets than the programs and their libraries: $built"
 
 mkdir "$work/examples" "$work/expected"

@@ -27,8 +27,9 @@ Joined join(std::string_view display, std::string_view command) {
 }
 
 TEST(Pageweld, JoinsAHeaderAndEntriesIntoRecords) {
-  const Joined j = join(crlf_lines({"\x1b[1;33m1\x1b[0m Read", "2 Write"}),
-                        crlf_lines({"14 1 Main = top menu", "5 /SEC=10 /HOT=1 /MIS=MAIL", "3 /N1=0"}));
+  const Joined j =
+      join(crlf_lines({"\x1b[1;33m1\x1b[0m Read", "2 Write"}),
+           crlf_lines({"14 1 Main = top menu", "5 /SEC=10 /HOT=1 /MIS=MAIL", "3 /N1=0"}));
   EXPECT_EQ(j.run.out, kWeldBanner + kDone);
   EXPECT_EQ(j.run.status, 0);
   EXPECT_EQ(j.menu, record([](MenuRecord& r) {
@@ -81,27 +82,47 @@ struct LoopCase {
 TEST(Pageweld, PairsDisplayLinesWithEntryLines) {
   const std::string header = "7 0 \r\n";
   const LoopCase cases[] = {
-      {"as many display lines as entries", crlf_lines({"a", "b", "c"}),
-       header + crlf_lines({"1 /SEC=1", "2 /SEC=1", "3 /SEC=1"}), {{1, "a"}, {2, "b"}, {3, "c"}}},
-      {"fewer display lines", crlf_lines({"a"}), header + crlf_lines({"1 /SEC=1", "2 /SEC=1", "3 /SEC=1"}),
+      {"as many display lines as entries",
+       crlf_lines({"a", "b", "c"}),
+       header + crlf_lines({"1 /SEC=1", "2 /SEC=1", "3 /SEC=1"}),
+       {{1, "a"}, {2, "b"}, {3, "c"}}},
+      {"fewer display lines",
+       crlf_lines({"a"}),
+       header + crlf_lines({"1 /SEC=1", "2 /SEC=1", "3 /SEC=1"}),
        {{1, "a"}, {2, ";"}, {3, ";"}}},
-      {"more display lines", crlf_lines({"a", "b", "c", "d", "e"}), header + crlf_lines({"1 /SEC=1", "2 /SEC=1"}),
+      {"more display lines",
+       crlf_lines({"a", "b", "c", "d", "e"}),
+       header + crlf_lines({"1 /SEC=1", "2 /SEC=1"}),
        {{1, "a"}, {2, "b"}}},
-      {"option-less last line with its line end", crlf_lines({"a", "b"}), header + crlf_lines({"1", "3"}),
+      {"option-less last line with its line end",
+       crlf_lines({"a", "b"}),
+       header + crlf_lines({"1", "3"}),
        {{1, "a"}, {3, "b"}}},
       {"option-less last line without a line end", crlf_lines({"a"}), header + "3", {{3, "a"}}},
-      {"empty lines between and after entries", crlf_lines({"a", "b", "c"}),
-       header + "1 /SEC=1\r\n\r\n\r\n  \t\r\n2 /SEC=1\r\n\r\n\r\n", {{1, "a"}, {2, "b"}}},
+      {"empty lines between and after entries",
+       crlf_lines({"a", "b", "c"}),
+       header + "1 /SEC=1\r\n\r\n\r\n  \t\r\n2 /SEC=1\r\n\r\n\r\n",
+       {{1, "a"}, {2, "b"}}},
       {"header only", crlf_lines({"a"}), header, {}},
       {"no display file content", "", header + crlf_lines({"4 /SEC=1"}), {{4, ";"}}},
-      {"Ctrl-Z ends both files", "a\r\n\x1A" "b\r\n", header + "1 /SEC=1\r\n2\x1A" "3 /SEC=1\r\n",
+      {"Ctrl-Z ends both files",
+       "a\r\n\x1A"
+       "b\r\n",
+       header + "1 /SEC=1\r\n2\x1A"
+                "3 /SEC=1\r\n",
        {{1, "a"}, {2, ";"}}},
-      {"bare LF is part of a line", "a\nb\r\nc\r\n", header + "1 /SEC=1\n2 /SEC=1\r\n",
+      {"bare LF is part of a line",
+       "a\nb\r\nc\r\n",
+       header + "1 /SEC=1\n2 /SEC=1\r\n",
        {{1, "a\nb"}}},
-      {"function numbers in every form", "", header + crlf_lines({"$FF", "-1", "+2", "256", "0001"}),
+      {"function numbers in every form",
+       "",
+       header + crlf_lines({"$FF", "-1", "+2", "256", "0001"}),
        {{255, ";"}, {255, ";"}, {2, ";"}, {0, ";"}, {1, ";"}}},
       // Only the first 32 characters of the number count.
-      {"long function numbers", "", header + crlf_lines({std::string(31, '0') + "7", std::string(32, '0') + "7"}),
+      {"long function numbers",
+       "",
+       header + crlf_lines({std::string(31, '0') + "7", std::string(32, '0') + "7"}),
        {{7, ";"}, {0, ";"}}},
   };
   for (const LoopCase& c : cases) {
@@ -126,8 +147,8 @@ TEST(Pageweld, JoinsEntryLinesThatCrossAFileReadAlike) {
   constexpr int kEntries = 12000;  // some 200 KiB of each file: several reads of 64 KiB
   for (int i = 1; i <= kEntries; ++i) {
     display += "line " + std::to_string(i) + "\r\n";
-    command += std::to_string(i % 200) + " /SEC=" + std::to_string(i) + " /N" + std::to_string(i % 32 + 1) +
-               "=" + std::to_string(i % 250) + "\r\n";
+    command += std::to_string(i % 200) + " /SEC=" + std::to_string(i) + " /N" +
+               std::to_string(i % 32 + 1) + "=" + std::to_string(i % 250) + "\r\n";
   }
   const Joined j = join(display, command);
   EXPECT_EQ(j.run.status, 0);
@@ -156,7 +177,8 @@ TEST(Pageweld, ReadsEntryLinesUpTo4096Characters) {
     line += " /SEC=1";  // past character 255
   }
   line += " /AGE=9";
-  const Joined j = join("", "7 0 \r\n" + line + "\r\n" + "6 " + std::string(5000, 'x') + " /AGE=1\r\n");
+  const Joined j =
+      join("", "7 0 \r\n" + line + "\r\n" + "6 " + std::string(5000, 'x') + " /AGE=1\r\n");
   ASSERT_EQ(j.menu.size(), 3 * menu::kRecordSize);
   EXPECT_EQ(record_at(j.menu, 1).AGE, 9);
   EXPECT_EQ(record_at(j.menu, 2).AGE, 0);  // cut at 4096: the token is lost
@@ -177,7 +199,10 @@ TEST(Pageweld, ReadsEntryLinesAtTheirBounds) {
   const std::string zeros(31, '0');
   const std::string pad4090(4090, ' ');  // with '/AGE=9': an option text of 4096 characters
   const BoundCase cases[] = {
-      {"Ctrl-Z ends the file inside a line", "2\x1A" "3 /SEC=1\r\n", [](MenuRecord& r) { r.function = 2; }},
+      {"Ctrl-Z ends the file inside a line",
+       "2\x1A"
+       "3 /SEC=1\r\n",
+       [](MenuRecord& r) { r.function = 2; }},
       {"32-character function token, then more", zeros + "7x /SEC=1\r\n",
        [](MenuRecord& r) { r.function = 7, r.SEC = 1; }},
       {"32-character function token, last line without a line end", zeros + "7",
@@ -247,12 +272,17 @@ TEST(Pageweld, ReportsTheFirstFileThatDoesNotOpenAndTouchesNoOther) {
       {"no command file", [](const TempDir& d) { write_file(d / "main.dis", "a\r\n"); },
        "Error occred opening : main.cmd\n", ENOENT},
       {"display file is a directory",
-       [](const TempDir& d) { fs::create_directory(d / "main.dis"), write_file(d / "main.cmd", "7\r\n"); },
+       [](const TempDir& d) {
+         fs::create_directory(d / "main.dis"), write_file(d / "main.cmd", "7\r\n");
+       },
        "Error occred opening : main.dis\n", EISDIR},
       {"command file is a directory",
-       [](const TempDir& d) { write_file(d / "main.dis", "a\r\n"), fs::create_directory(d / "main.cmd"); },
+       [](const TempDir& d) {
+         write_file(d / "main.dis", "a\r\n"), fs::create_directory(d / "main.cmd");
+       },
        "Error occred opening : main.cmd\n", EISDIR},
-      {"menu file is a directory", [&](const TempDir& d) { both(d), fs::create_directory(d / "main.mnu"); },
+      {"menu file is a directory",
+       [&](const TempDir& d) { both(d), fs::create_directory(d / "main.mnu"); },
        "Error occred opening : main.mnu\n", EISDIR},
       {"menu file in a missing directory",
        [&](const TempDir& d) { both(d), fs::create_symlink("missing/main.mnu", d / "main.mnu"); },
@@ -368,9 +398,13 @@ TEST(Pageweld, EveryOptionReachesItsFieldAndWarningsComeInOrder) {
         m.function = 3, m.text.assign("three"), m.ST = {1, 2, 3, 4, 5, 6, 7};
         m.ET[0] = 8, m.ET[6] = 9, m.FGC = 10, m.BGC = 11;
       },
-      [](MenuRecord& m) { m.function = 4, m.text.assign("four"), set_hot(m, 27), m.MIS.assign("Hello world"); },
+      [](MenuRecord& m) {
+        m.function = 4, m.text.assign("four"), set_hot(m, 27), m.MIS.assign("Hello world");
+      },
       [](MenuRecord& m) { m.text.assign("five"); },
-      [](MenuRecord& m) { m.function = 6, m.text.assign("six"), set_hot(m, 'Q'), m.MIS.assign(" two  blanks"); },
+      [](MenuRecord& m) {
+        m.function = 6, m.text.assign("six"), set_hot(m, 'Q'), m.MIS.assign(" two  blanks");
+      },
   };
   ASSERT_EQ(menu.size(), std::size(expected) * menu::kRecordSize);
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -393,12 +427,18 @@ TEST(Pageweld, JoinsTheExampleMenuRecordByRecord) {
     const char* label;
   };
   const Entry entries[] = {
-      {5, 10, '1', "MAIL READ", "Read messages"},  {5, 20, '2', "MAIL WRITE", "Write a message"},
-      {5, 10, '3', "MAIL SCAN", "Scan new mail"},  {7, 10, 'F', "FILES", "File areas"},
-      {8, 20, 'D', "DOWNLOAD", "Download a file"}, {9, 20, 'U', "UPLOAD", "Upload a file"},
-      {3, 0, 'B', "BULLETIN", "Bulletins"},        {12, 0, 'W', "WHO", "Who is online"},
-      {14, 10, 'C', "CHAT", "Chat with the sysop"}, {2, 100, 'S', "SYSOP", "Sysop menu"},
-      {3, 0, '?', "HELP", "Help"},                 {1, 0, 'G', "LOGOFF", "Goodbye, log off"},
+      {5, 10, '1', "MAIL READ", "Read messages"},
+      {5, 20, '2', "MAIL WRITE", "Write a message"},
+      {5, 10, '3', "MAIL SCAN", "Scan new mail"},
+      {7, 10, 'F', "FILES", "File areas"},
+      {8, 20, 'D', "DOWNLOAD", "Download a file"},
+      {9, 20, 'U', "UPLOAD", "Upload a file"},
+      {3, 0, 'B', "BULLETIN", "Bulletins"},
+      {12, 0, 'W', "WHO", "Who is online"},
+      {14, 10, 'C', "CHAT", "Chat with the sysop"},
+      {2, 100, 'S', "SYSOP", "Sysop menu"},
+      {3, 0, '?', "HELP", "Help"},
+      {1, 0, 'G', "LOGOFF", "Goodbye, log off"},
   };
   ASSERT_EQ(menu.size(), (std::size(entries) + 1) * menu::kRecordSize);
   const MenuRecord header = record_at(menu, 0);

@@ -3,7 +3,7 @@
 // the check that the manual pages list every message the code can print.
 #include <cstdio>
 
-#include "formats/diagnostics.h"
+#include "system/diagnostics.h"
 
 int main() {
   for (const menu::MessageForm& message : menu::kMessages) {

@@ -100,10 +100,24 @@ TEST(MenuRecord, StringsKeepTheirFirstCharactersUpToCapacity) {
 // zeros behind it.
 TEST(MenuRecord, BytesPastAShorterTextAreZero) {
   const std::vector<std::pair<const char*, std::function<void(MenuRecord&)>>> shorten = {
-      {"assign", [](MenuRecord& r) { r.text.assign("ab"); r.MIS.assign("ab"); r.HOT.assign("a"); }},
-      {"clear", [](MenuRecord& r) { r.text.clear(); r.MIS.clear(); r.HOT.clear(); }},
-      {"fill_with", [](MenuRecord& r) {
-         r.text.fill_with([](char* chars, std::size_t) { chars[0] = 'a'; return std::size_t{1}; });
+      {"assign",
+       [](MenuRecord& r) {
+         r.text.assign("ab");
+         r.MIS.assign("ab");
+         r.HOT.assign("a");
+       }},
+      {"clear",
+       [](MenuRecord& r) {
+         r.text.clear();
+         r.MIS.clear();
+         r.HOT.clear();
+       }},
+      {"fill_with",
+       [](MenuRecord& r) {
+         r.text.fill_with([](char* chars, std::size_t) {
+           chars[0] = 'a';
+           return std::size_t{1};
+         });
        }},
       {"decode", [](MenuRecord& r) { decode(encoded(MenuRecord{}).data(), r); }},
   };

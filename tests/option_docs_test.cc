@@ -88,9 +88,9 @@ TEST(OptionDocs, TheReadmeNamesEveryOptionWithItsIndexRange) {
   const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
   for (const OptionRow& row : kOptions) {
     const std::string name(row.name);
-    const std::string shown = indexed(row) ? "`/" + name + "1=`..`/" + name +
-                                                 std::to_string(row.count) + "=`"
-                                           : "`/" + name + "=";
+    const std::string shown =
+        indexed(row) ? "`/" + name + "1=`..`/" + name + std::to_string(row.count) + "=`"
+                     : "`/" + name + "=";
     EXPECT_NE(section.find(shown), std::string::npos) << shown;
   }
 }

@@ -1,6 +1,6 @@
 // Base names: one of the menu's own extensions (.dis, .cmd, .mnu, any case) is dropped from the
 // end, nothing else.
-#include "formats/paths.h"
+#include "system/paths.h"
 
 #include "gtest/gtest.h"
 
@@ -36,7 +36,9 @@ TEST(BaseName, DropsOnlyAMenuExtensionAtTheEnd) {
       {"dir/.mnu", "dir/"},
       {"", ""},
       {".mnu", ""},
-      {std::string_view("x/" "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890.mnu"),
+      {std::string_view(
+           "x/"
+           "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890.mnu"),
        "x/0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"},
   };
   for (const auto& [argument, base] : cases) {

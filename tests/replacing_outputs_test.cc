@@ -77,16 +77,23 @@ TEST(Replacing, FailedRunLeavesEveryExistingOutputAsItWasAndNoOtherFile) {
     int status;
   };
   const FailedCase cases[] = {
-      {"a typo'd function number over a good menu", kPageweld,
+      {"a typo'd function number over a good menu",
+       kPageweld,
        {{"main.dis", kDisplay}, {"main.cmd", typo}, {"main.mnu", menu}},
-       kWeldBanner + "Runtime error 106 at " + location(typo.find("8x")) + ".\n", 106},
-      {"a truncated menu over edited text files", kPagesnip,
-       {{"main.mnu", menu.substr(0, menu.size() - 100)}, {"main.dis", "edited\r\n"},
+       kWeldBanner + "Runtime error 106 at " + location(typo.find("8x")) + ".\n",
+       106},
+      {"a truncated menu over edited text files",
+       kPagesnip,
+       {{"main.mnu", menu.substr(0, menu.size() - 100)},
+        {"main.dis", "edited\r\n"},
         {"main.cmd", "7 0 edited\r\n"}},
-       kSnipBanner + "Runtime error 100 at " + location(5 * menu::kRecordSize) + ".\n", 100},
-      {"a PNG over edited text files", kPagesnip,
+       kSnipBanner + "Runtime error 100 at " + location(5 * menu::kRecordSize) + ".\n",
+       100},
+      {"a PNG over edited text files",
+       kPagesnip,
        {{"main.mnu", kPng}, {"main.dis", "edited\r\n"}, {"main.cmd", "7 0 edited\r\n"}},
-       kSnipBanner + "Runtime error 100 at 0000:0000.\n", 100},
+       kSnipBanner + "Runtime error 100 at 0000:0000.\n",
+       100},
   };
   for (const FailedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,19 +169,39 @@ TEST(Replacing, OutputThatIsASymbolicLinkIsWrittenThroughAndStaysALink) {
     const char* program;
     const char* output;
     std::vector<std::pair<std::string, std::string>> links;  // link, what it holds
-    std::string target;  // the file the links end at, in files/
+    std::string target;                                      // the file the links end at, in files/
     bool target_exists;
   };
   const LinkCase cases[] = {
-      {"menu file to a regular file", kPageweld, "main.mnu", {{"main.mnu", "files/menu.bin"}},
-       "menu.bin", true},
-      {"menu file through a chain", kPageweld, "main.mnu",
-       {{"main.mnu", "files/link"}, {"files/link", "menu.bin"}}, "menu.bin", true},
-      {"dangling menu file", kPageweld, "main.mnu", {{"main.mnu", "files/new.mnu"}}, "new.mnu",
+      {"menu file to a regular file",
+       kPageweld,
+       "main.mnu",
+       {{"main.mnu", "files/menu.bin"}},
+       "menu.bin",
+       true},
+      {"menu file through a chain",
+       kPageweld,
+       "main.mnu",
+       {{"main.mnu", "files/link"}, {"files/link", "menu.bin"}},
+       "menu.bin",
+       true},
+      {"dangling menu file",
+       kPageweld,
+       "main.mnu",
+       {{"main.mnu", "files/new.mnu"}},
+       "new.mnu",
        false},
-      {"command file to a regular file", kPagesnip, "main.cmd", {{"main.cmd", "files/c.txt"}},
-       "c.txt", true},
-      {"dangling display file", kPagesnip, "main.dis", {{"main.dis", "files/d.txt"}}, "d.txt",
+      {"command file to a regular file",
+       kPagesnip,
+       "main.cmd",
+       {{"main.cmd", "files/c.txt"}},
+       "c.txt",
+       true},
+      {"dangling display file",
+       kPagesnip,
+       "main.dis",
+       {{"main.dis", "files/d.txt"}},
+       "d.txt",
        false},
   };
   for (const LinkCase& c : cases) {
@@ -208,8 +235,7 @@ TEST(Replacing, OutputThatIsASymbolicLinkIsWrittenThroughAndStaysALink) {
                                  : output == "main.dis" ? kDisplay
                                                         : split_command);
     // The directory holds the target and the links in it, nothing else.
-    EXPECT_EQ(directory_listing(dir / "files"),
-              c.links.size() > 1 ? "link " + c.target : c.target);
+    EXPECT_EQ(directory_listing(dir / "files"), c.links.size() > 1 ? "link " + c.target : c.target);
   }
 }
 
@@ -232,8 +258,8 @@ OtherUser other_user() {
   if (std::system("setpriv --version >/dev/null 2>&1") != 0) {
     return {"", 0, 0, "running as root, and setpriv, to run as nobody, is not installed"};
   }
-  return {"setpriv --reuid=" + std::to_string(nobody->pw_uid) + " --regid=" +
-              std::to_string(nobody->pw_gid) + " --clear-groups",
+  return {"setpriv --reuid=" + std::to_string(nobody->pw_uid) +
+              " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups",
           nobody->pw_uid, nobody->pw_gid, ""};
 }
 
@@ -357,7 +383,7 @@ TEST(Replacing, FailedRunThroughASymbolicLinkLeavesItsTargetAsItWas) {
   struct LinkCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link, what it holds
-    bool target_exists;                                       // files/menu.bin
+    bool target_exists;                                      // files/menu.bin
   };
   const LinkCase cases[] = {
       {"a link to a file", {{"main.mnu", "files/menu.bin"}}, true},
@@ -479,9 +505,8 @@ TEST(Replacing, NoNameTakenBeforehandAndNoPathLengthMakesAnOutputBeWrittenInPlac
     write_file(dir / "main.dis", kDisplay);
     const std::string in_dir = "cd " + shell_quote(dir.path().string()) + " && ";
     const std::string q = shell_quote(deep);
-    ASSERT_EQ(std::system((in_dir + "mkdir -p " + q + " && cp main.dis " + q +
-                           " && cp typo.cmd " + q + "main.cmd && printf 'old menu' >" + q +
-                           "main.mnu")
+    ASSERT_EQ(std::system((in_dir + "mkdir -p " + q + " && cp main.dis " + q + " && cp typo.cmd " +
+                           q + "main.cmd && printf 'old menu' >" + q + "main.mnu")
                               .c_str()),
               0);
     const RunResult r = run(dir.path(), kPageweld, {base});

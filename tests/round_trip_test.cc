@@ -50,7 +50,8 @@ class MenuGenerator {
         return std::to_string(pick(-2147483647, 2147483647));
       case 3: {
         char hex[16];
-        std::snprintf(hex, sizeof hex, "%s$%X", chance(20) ? "-" : "", static_cast<unsigned>(pick(0, 2147483647)) * 2u + 1u);
+        std::snprintf(hex, sizeof hex, "%s$%X", chance(20) ? "-" : "",
+                      static_cast<unsigned>(pick(0, 2147483647)) * 2u + 1u);
         return hex;
       }
       default:
@@ -76,8 +77,10 @@ class MenuGenerator {
     std::string line = chance(90) ? std::to_string(pick(0, 255)) : number();
     const int options = pick(0, 10);
     for (int i = 0; i < options; ++i) {
-      const std::size_t row = kNumberRows[static_cast<std::size_t>(pick(0, static_cast<int>(kNumberRows.size()) - 1))];
-      line += std::string(static_cast<std::size_t>(pick(1, 3)), ' ') + "/" + option_name(row) + "=" + number();
+      const std::size_t row =
+          kNumberRows[static_cast<std::size_t>(pick(0, static_cast<int>(kNumberRows.size()) - 1))];
+      line += std::string(static_cast<std::size_t>(pick(1, 3)), ' ') + "/" + option_name(row) +
+              "=" + number();
     }
     if (chance(60)) {
       if (chance(50)) {
@@ -99,7 +102,8 @@ class MenuGenerator {
   // A display file and a command file of up to `entries` entries.
   std::pair<std::string, std::string> menu(int entries) {
     std::string display;
-    std::string command = std::to_string(pick(0, 255)) + " " + std::to_string(pick(0, 255)) + " " + text(150) + "\r\n";
+    std::string command = std::to_string(pick(0, 255)) + " " + std::to_string(pick(0, 255)) + " " +
+                          text(150) + "\r\n";
     const int display_lines = pick(0, entries + 2);
     for (int i = 0; i < display_lines; ++i) {
       display += text(160) + "\r\n";
@@ -126,7 +130,8 @@ bool has_bare_lf(std::string_view bytes) {
 }
 
 std::string masked_colours(std::string menu) {
-  for (std::size_t at = menu::kRecordSize; at + menu::kRecordSize <= menu.size(); at += menu::kRecordSize) {
+  for (std::size_t at = menu::kRecordSize; at + menu::kRecordSize <= menu.size();
+       at += menu::kRecordSize) {
     menu[at + menu::offset::FGC] &= 0x0F;
     menu[at + menu::offset::BGC] &= 0x0F;
   }
@@ -152,7 +157,8 @@ TEST(RoundTrip, EveryJoinedMenuSplitsAndJoinsBackToTheSameBytes) {
     const RunResult rejoin = run(dir.path(), kPageweld, {"b/m"});
     std::string rest = rejoin.out;
     for (const char* file : {"b/m.dis", "b/m.cmd"}) {
-      const std::string warning = "WARNING : " + std::string(file) + " has a bare LF. Only CR ends a line.\n";
+      const std::string warning =
+          "WARNING : " + std::string(file) + " has a bare LF. Only CR ends a line.\n";
       const std::size_t at = rest.find(warning);
       EXPECT_EQ(at != std::string::npos, has_bare_lf(read_file(dir / file))) << file;
       if (at != std::string::npos) {
@@ -176,7 +182,8 @@ TEST(RoundTrip, EveryJoinedMenuSplitsAndJoinsBackToTheSameBytes) {
 TEST(RoundTrip, TheExampleMenuSplitsBackToItsOwnText) {
   TempDir dir;
   for (const char* ext : {".dis", ".cmd"}) {
-    fs::copy_file(fs::path(EXAMPLES_DIR) / ("main" + std::string(ext)), dir / ("main" + std::string(ext)));
+    fs::copy_file(fs::path(EXAMPLES_DIR) / ("main" + std::string(ext)),
+                  dir / ("main" + std::string(ext)));
   }
   const RunResult join = run(dir.path(), kPageweld, {"main"});
   EXPECT_EQ(join.out, kWeldBanner + kDone);

@@ -41,8 +41,9 @@ TEST(Pagesnip, SmallMenus) {
   const std::tuple<const char*, std::string, std::string, std::string> cases[] = {
       {"empty menu file", "", "", ""},
       {"reset header record only", record(), "", "7 0 \r\n"},
-      {"header and two entries", record() + record() + record([](MenuRecord& r) { r.text.assign("x"); }),
-       "\r\nx\r\n", "7 0 \r\n0 /FGC=7\r\n0 /FGC=7\r\n"},
+      {"header and two entries",
+       record() + record() + record([](MenuRecord& r) { r.text.assign("x"); }), "\r\nx\r\n",
+       "7 0 \r\n0 /FGC=7\r\n0 /FGC=7\r\n"},
   };
   for (const auto& [name, menu, display, command] : cases) {
     SCOPED_TRACE(name);

@@ -51,8 +51,9 @@ inline std::string make_full_device(const fs::path& path) {
   if (fd >= 0) {
     close(fd);
   }
-  return full ? "" : "a device made in " + path.parent_path().string() +
-                         " does not work there (a file system mounted nodev)";
+  return full ? ""
+              : "a device made in " + path.parent_path().string() +
+                    " does not work there (a file system mounted nodev)";
 }
 
 struct RunResult {
@@ -74,8 +75,8 @@ inline std::string shell_quote(std::string_view s) {
 }
 
 // Runs `program` with `args` in `dir`; `prefix` is shell text put before the command (a ulimit).
-inline RunResult run(const fs::path& dir, std::string_view program, const std::vector<std::string>& args,
-               std::string_view prefix = "") {
+inline RunResult run(const fs::path& dir, std::string_view program,
+                     const std::vector<std::string>& args, std::string_view prefix = "") {
   const fs::path out = dir / ".stdout";
   const fs::path err = dir / ".stderr";
   // Composed by appending only: GCC 12 warns falsely (-Wrestrict) of `"text" + std::string&&`.

@@ -1,15 +1,15 @@
 // Fatal I/O errors: the line, the exit status, and the last flush of every open writer.
-#include "formats/fatal.h"
+#include "system/fatal.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-#include "formats/console.h"
-#include "formats/diagnostics.h"
 #include "formats/menu_record.h"
-#include "formats/platform.h"
+#include "system/console.h"
+#include "system/diagnostics.h"
+#include "system/platform.h"
 
 namespace menu {
 namespace {
@@ -77,9 +77,9 @@ void fatal_short_record(std::string_view path, std::uint64_t offset, std::uint64
   Place place;
   place.path = path;
   place.record = offset / kRecordSize + 1;
-  fatal_io_error(kShortRead, offset,
-                 diagnostic(place, Kind::kError, Message::kShortRecord,
-                            {std::to_string(bytes_held)}));
+  fatal_io_error(
+      kShortRead, offset,
+      diagnostic(place, Kind::kError, Message::kShortRecord, {std::to_string(bytes_held)}));
 }
 
 void fatal_io_error(int number, std::uint64_t offset) {

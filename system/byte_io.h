@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/fatal.h"
+#include "system/fatal.h"
 
 namespace menu {
 
@@ -47,6 +47,17 @@ class ByteReader {
     return {buf_.data() + pos_, end_ - pos_};
   }
   void skip(std::size_t n) { pos_ += n; }
+
+  // The next n bytes, read past: in the buffer when it holds them all (they stay there until
+  // the next refill), else copied into `aside`, n bytes of the caller's. Fewer than n only at
+  // the end of the file.
+  std::basic_string_view<std::uint8_t> take(std::size_t n, std::uint8_t* aside) {
+    if (const auto buffered = available(); buffered.size() >= n) {
+      pos_ += n;
+      return {buffered.data(), n};
+    }
+    return {aside, read(aside, n)};
+  }
 
   // Reads up to n bytes; fewer only at the end of the file.
   std::size_t read(std::uint8_t* dst, std::size_t n);
@@ -97,12 +108,20 @@ class ByteWriter final : public Flushable {
       write_through(data, n);
     }
   }
-  // Where the caller may make up to n bytes at the write position at once, or nullptr when
-  // the buffer has less room; wrote(k) then takes the first k of them.
-  std::uint8_t* space(std::size_t n) {
-    return n <= capacity_ - pos_ ? buf_.data() + pos_ : nullptr;
+  // Begins a unit of at most kMost bytes and makes it at once: make(bytes) writes it from
+  // `bytes` on and returns its length. Made in place at the write position when the buffer has
+  // the room, else aside and written, so that a unit that would cross the buffer's end still
+  // leaves it whole.
+  template <std::size_t kMost, typename Make>
+  void make_unit(Make make) {
+    begin_unit();
+    if (kMost <= capacity_ - pos_) [[likely]] {
+      pos_ += make(buf_.data() + pos_);
+      return;
+    }
+    std::array<std::uint8_t, kMost> aside;
+    write(aside.data(), make(aside.data()));
   }
-  void wrote(std::size_t k) { pos_ += k; }
   void put(char c) {
     if (pos_ == capacity_) {
       flush();
@@ -133,9 +152,9 @@ class ByteWriter final : public Flushable {
   std::FILE* file_;
   std::size_t capacity_;
   std::size_t pos_ = 0;
-  std::uint64_t base_ = 0;              // file offset of buf_[0]
-  std::uint64_t carried_unit_ = 0;      // start of the unit in progress when buf_ begins
-  std::size_t unit_start_count_ = 0;    // how many of unit_starts_ hold a start
+  std::uint64_t base_ = 0;            // file offset of buf_[0]
+  std::uint64_t carried_unit_ = 0;    // start of the unit in progress when buf_ begins
+  std::size_t unit_start_count_ = 0;  // how many of unit_starts_ hold a start
   int error_ = 0;
   int system_error_ = 0;
   std::uint64_t error_offset_ = 0;

@@ -1,12 +1,12 @@
 // Checked, buffered byte I/O over std::FILE*.
-#include "formats/byte_io.h"
+#include "system/byte_io.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "formats/diagnostics.h"
-#include "formats/platform.h"
+#include "system/diagnostics.h"
+#include "system/platform.h"
 
 namespace menu {
 
@@ -49,8 +49,8 @@ void ByteReader::close() {
   file_ = nullptr;
 }
 
-ByteWriter::ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer, std::span<std::uint32_t> marks,
-                       std::string_view path)
+ByteWriter::ByteWriter(std::FILE* file, std::span<std::uint8_t> buffer,
+                       std::span<std::uint32_t> marks, std::string_view path)
     : file_(file), capacity_(buffer.size()), path_(path), buf_(buffer), unit_starts_(marks) {
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -102,10 +102,10 @@ bool ByteWriter::drain() {
 }
 
 std::string ByteWriter::write_diagnostic() const {
-  return program_diagnostic(Message::kCannotWrite, {path_, std::to_string(error_offset_),
-                                                    system_error_ != 0
-                                                        ? error_text(system_error_)
-                                                        : compose(Message::kPartWritten, {})});
+  return program_diagnostic(
+      Message::kCannotWrite,
+      {path_, std::to_string(error_offset_),
+       system_error_ != 0 ? error_text(system_error_) : compose(Message::kPartWritten, {})});
 }
 
 void ByteWriter::flush() {

@@ -1,9 +1,9 @@
 // Composing messages from their forms, and the diagnostic lines on standard error.
-#include "formats/diagnostics.h"
+#include "system/diagnostics.h"
 
 #include <cstring>
 
-#include "formats/console.h"
+#include "system/console.h"
 
 namespace menu {
 namespace {

@@ -1,7 +1,7 @@
 # --- The programs' resources -------------------------------------------------------------------
 # Each program carries a version resource (product, version, licence: what Explorer's Properties
 # show) and a manifest: long paths where Windows allows them, and the Windows versions it is
-# made for (packaging/windows/).
+# made for (the templates beside this file).
 enable_language(RC)
 foreach(program pageweld pagesnip)
   set(PROGRAM ${program})

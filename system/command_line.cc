@@ -1,5 +1,5 @@
 // The command line's request.
-#include "formats/command_line.h"
+#include "system/command_line.h"
 
 namespace menu {
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "formats/code_page_437.h"
-#include "formats/platform.h"
+#include "system/platform.h"
 
 namespace menu::platform {
 namespace {
@@ -117,8 +117,8 @@ FileIdentity identity_of(HANDLE handle) {
   if (!GetFileInformationByHandle(handle, &information)) {
     return {};
   }
-  return {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-          information.nFileIndexLow, true};
+  return {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow,
+          true};
 }
 
 struct TemporaryOutput {
@@ -129,8 +129,8 @@ struct TemporaryOutput {
   HANDLE renaming = INVALID_HANDLE_VALUE;   // the temporary file, open for the rename
   HANDLE opened = INVALID_HANDLE_VALUE;     // the target the system opened, held until replaced
   FileIdentity identity;                    // of `opened`; unknown for a new file
-  HANDLE copy = INVALID_HANDLE_VALUE;  // the output made in the temporary folder, to be copied
-                                       // over `opened` in place; it goes when closed
+  HANDLE copy = INVALID_HANDLE_VALUE;       // the output made in the temporary folder, to be copied
+                                            // over `opened` in place; it goes when closed
   bool exists = false;  // the temporary file beside the target exists and is not yet renamed
 };
 
@@ -209,10 +209,10 @@ HANDLE create_unguessable(const std::wstring& directory, const std::wstring& nam
                           DWORD attributes, std::wstring& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = directory + temporary_name(name);
-    HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, attributes, nullptr);
-    if (handle != INVALID_HANDLE_VALUE || (GetLastError() != ERROR_FILE_EXISTS &&
-                                           GetLastError() != ERROR_ALREADY_EXISTS)) {
+    HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, attributes, nullptr);
+    if (handle != INVALID_HANDLE_VALUE ||
+        (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) {
       return handle;
     }
   }
@@ -252,8 +252,8 @@ std::FILE* create_temporary(TemporaryOutput& output, const std::wstring& directo
   HANDLE handle = INVALID_HANDLE_VALUE;
   {
     const OutputsHeld held;
-    handle = create_unguessable(directory, name, GENERIC_WRITE | DELETE, attributes,
-                                output.temporary);
+    handle =
+        create_unguessable(directory, name, GENERIC_WRITE | DELETE, attributes, output.temporary);
     if (handle == INVALID_HANDLE_VALUE) {
       return nullptr;
     }
@@ -290,9 +290,9 @@ std::wstring final_path_of(HANDLE handle) {
 
 // Whether the entry `path` is the file `identity` names: the entry itself, no link followed.
 bool names_file(const std::wstring& path, const FileIdentity& identity) {
-  HANDLE handle =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle = CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -496,8 +496,8 @@ std::FILE* open_output(const std::string& path, int& error) {
   if (final_start > 0 && output.identity.known) {
     const std::wstring directory = final.substr(0, final_start);
     output.directory = CreateFileW(directory.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     file = create_temporary(output, directory, final.substr(final_start), attributes);
   }
   if (file == nullptr) {
@@ -506,12 +506,11 @@ std::FILE* open_output(const std::string& path, int& error) {
     wchar_t folder[MAX_PATH + 2];
     const DWORD n = GetTempPathW(MAX_PATH + 2, folder);
     std::wstring unused;
-    HANDLE copy = n > 0 && n <= MAX_PATH + 1
-                      ? create_unguessable(folder, target.substr(start),
-                                           GENERIC_READ | GENERIC_WRITE,
-                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                           unused)
-                      : INVALID_HANDLE_VALUE;
+    HANDLE copy =
+        n > 0 && n <= MAX_PATH + 1
+            ? create_unguessable(folder, target.substr(start), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, unused)
+            : INVALID_HANDLE_VALUE;
     if (copy == INVALID_HANDLE_VALUE) {
       error = errno_of(GetLastError());
       return nullptr;
@@ -656,8 +655,8 @@ std::size_t utf8_sequence(std::string_view bytes) {
   if (b(0) >= 0xC2 && b(0) <= 0xDF && follows(1)) {
     return 2;
   }
-  if (b(0) >= 0xE0 && b(0) <= 0xEF && follows(1) && follows(2) &&
-      (b(0) != 0xE0 || b(1) >= 0xA0) && (b(0) != 0xED || b(1) < 0xA0)) {
+  if (b(0) >= 0xE0 && b(0) <= 0xEF && follows(1) && follows(2) && (b(0) != 0xE0 || b(1) >= 0xA0) &&
+      (b(0) != 0xED || b(1) < 0xA0)) {
     return 3;
   }
   return 0;

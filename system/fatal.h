@@ -8,9 +8,9 @@
 namespace menu {
 
 // Error numbers of the programs' own operations; other failures carry the system's errno.
-inline constexpr int kShortRead = 100;      // a record read came up short
-inline constexpr int kShortWrite = 101;     // a write did not store everything
-inline constexpr int kBadFunction = 106;    // the joiner's function number is not a number
+inline constexpr int kShortRead = 100;    // a record read came up short
+inline constexpr int kShortWrite = 101;   // a write did not store everything
+inline constexpr int kBadFunction = 106;  // the joiner's function number is not a number
 
 // Prints "Runtime error NNN at HHHH:LLLL.", then `diagnostic` on standard error (the line that
 // says where and why), and exits with `number` as the status. Buffered output of every open

@@ -1,5 +1,5 @@
 // Base name of a menu argument.
-#include "formats/paths.h"
+#include "system/paths.h"
 
 namespace menu {
 namespace {

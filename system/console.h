@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/command_line.h"
-#include "formats/diagnostics.h"
+#include "system/command_line.h"
+#include "system/diagnostics.h"
 
 namespace menu {
 

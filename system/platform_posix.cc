@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/platform.h"
+#include "system/platform.h"
 
 namespace menu::platform {
 namespace {
@@ -35,14 +35,15 @@ enum class Route {
 
 struct TemporaryOutput {
   Route route;
-  int directory;           // kRenamed: the directory that holds the target's entry
-  char name[kNameRoom];    // kRenamed: that entry
+  int directory;         // kRenamed: the directory that holds the target's entry
+  char name[kNameRoom];  // kRenamed: that entry
   char temporary[kNameRoom];
-  int target;              // the file the system opened for the output, held open so that no
-                           // other file can take its device and inode numbers
+  // The file the system opened for the output, held open so that no other file can take its
+  // device and inode numbers.
+  int target;
   dev_t device;
   ino_t inode;
-  int copy;                // kCopied: the complete output, to be read back (its name is gone)
+  int copy;  // kCopied: the complete output, to be read back (its name is gone)
   volatile std::sig_atomic_t exists;   // kRenamed: the temporary file exists, not yet renamed
   volatile std::sig_atomic_t created;  // the target is new, made by this run: removed again
                                        // when the run fails
@@ -200,8 +201,7 @@ int create_temporary(int directory, const std::string& target, mode_t mode,
       errno = ENAMETOOLONG;
       return -1;
     }
-    const int fd =
-        openat(directory, room, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    const int fd = openat(directory, room, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) {
       return fd;
     }
@@ -235,9 +235,8 @@ int entry_of(int directory, std::string name, const struct stat& target, std::st
       break;
     }
     const std::string to(text, static_cast<std::size_t>(n));
-    const int next = to.find('/') == std::string::npos
-                         ? dup(at)
-                         : open_directory(at, directory_of(to).c_str());
+    const int next =
+        to.find('/') == std::string::npos ? dup(at) : open_directory(at, directory_of(to).c_str());
     close(at);
     at = next;
     name = last_component(to);
@@ -329,7 +328,8 @@ int copy_in_place(int from, int to) {
       return n < 0 ? errno : EIO;
     }
     for (ssize_t done = 0; done < n;) {
-      const ssize_t wrote = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+      const ssize_t wrote =
+          pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
       if (wrote <= 0) {
         return wrote < 0 ? errno : ENOSPC;
       }
@@ -341,6 +341,49 @@ int copy_in_place(int from, int to) {
     return errno;
   }
   return 0;
+}
+
+// A device or a FIFO is written in place, as it always was: `target` becomes the stream.
+std::FILE* open_in_place(int target, int& error) {
+  std::FILE* file = fdopen(target, "wb");
+  error = file == nullptr ? errno : 0;
+  if (file == nullptr) {
+    close(target);
+  }
+  return file;
+}
+
+// The directory refuses a new file (or no entry names the file any more): the whole output is
+// first made in the system's temporary directory, whose file has no name once opened, and
+// written over the target only once it is complete. So a regular file is never written in place
+// before the run has succeeded. Returns the made file's descriptor, or -1 with `error` set and
+// the slot given up.
+int open_copied(TemporaryOutput& output, const std::string& name, int& error) {
+  const int tmp = open_directory(AT_FDCWD, temporary_directory().c_str());
+  char room[kNameRoom];
+  const int fd = tmp >= 0 ? create_temporary(tmp, name, 0600, room) : -1;
+  error = errno;
+  if (fd >= 0) {
+    unlinkat(tmp, room, 0);
+  }
+  if (tmp >= 0) {
+    close(tmp);
+  }
+  if (fd < 0) {
+    remove_temporary(output);
+    close_slot(output);
+    return -1;
+  }
+  output.route = Route::kCopied;
+  output.copy = dup(fd);
+  if (output.copy < 0) {
+    error = errno;
+    close(fd);
+    remove_temporary(output);
+    close_slot(output);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -357,7 +400,7 @@ void start_up() {
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction ending{};
+  struct sigaction ending = {};
   ending.sa_handler = on_signal;
   sigemptyset(&ending.sa_mask);
   for (const int number : kEndingSignals) {
@@ -365,7 +408,7 @@ void start_up() {
   }
   for (const int number : kEndingSignals) {
     // A signal the caller had ignored (nohup) stays ignored; a keyboard break always ends.
-    struct sigaction before{};
+    struct sigaction before = {};
     if (number != SIGINT && sigaction(number, nullptr, &before) == 0 &&
         before.sa_handler == SIG_IGN) {
       continue;
@@ -428,14 +471,8 @@ std::FILE* open_output(const std::string& path, int& error) {
     return nullptr;
   }
   if (!S_ISREG(status.st_mode)) {
-    // A device or a FIFO is written in place, as it always was.
     close(directory);
-    std::FILE* file = fdopen(target, "wb");
-    error = file == nullptr ? errno : 0;
-    if (file == nullptr) {
-      close(target);
-    }
-    return file;
+    return open_in_place(target, error);
   }
   output.target = target;
   output.device = status.st_dev;
@@ -459,32 +496,8 @@ std::FILE* open_output(const std::string& path, int& error) {
     }
   }
   if (fd < 0) {
-    // The directory refuses a new file (or no entry names the file any more): the whole
-    // output is first made in the system's temporary directory, whose file has no name once
-    // opened, and written over the target only once it is complete. So a regular file is
-    // never written in place before the run has succeeded.
-    const int tmp = open_directory(AT_FDCWD, temporary_directory().c_str());
-    char room[kNameRoom];
-    fd = tmp >= 0 ? create_temporary(tmp, name, 0600, room) : -1;
-    error = errno;
-    if (fd >= 0) {
-      unlinkat(tmp, room, 0);
-    }
-    if (tmp >= 0) {
-      close(tmp);
-    }
+    fd = open_copied(output, name, error);
     if (fd < 0) {
-      remove_temporary(output);
-      close_slot(output);
-      return nullptr;
-    }
-    output.route = Route::kCopied;
-    output.copy = dup(fd);
-    if (output.copy < 0) {
-      error = errno;
-      close(fd);
-      remove_temporary(output);
-      close_slot(output);
       return nullptr;
     }
   } else if (!take_mode(fd, status)) {

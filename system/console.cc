@@ -1,12 +1,12 @@
 // Console output, start-up and checked opening.
-#include "formats/console.h"
+#include "system/console.h"
 
 #include <cctype>
 #include <cstdlib>
 
 #include "formats/code_page_437.h"
-#include "formats/fatal.h"
-#include "formats/platform.h"
+#include "system/fatal.h"
+#include "system/platform.h"
 
 namespace menu {
 namespace {
