@@ -3,8 +3,9 @@
 //
 // Input: a table choice byte, then up to 464 bytes laid over the bytes of a reset record (so
 // a short input still makes a record). The tables: the splitter's; its rows backwards (no
-// element follows its neighbour in the record); and its rows after one that reads the reserved
-// bytes (elements numbered across a word of the set, and words at the record's end).
+// element follows its neighbour in the record); its rows after one that reads the reserved
+// bytes (elements numbered across a word of the set, and words at the record's end); and rows
+// of bytes that make a run longer than 64 elements.
 //
 // Property: both give the same set of elements, for every table and record.
 #include <algorithm>
@@ -33,9 +34,20 @@ constexpr auto kWithReservedRows = [] {
   return rows;
 }();
 
+// Bytes over N, G and ST, one after another: a run of the most elements, 64, and one after it.
+constexpr OptionRow kLongRunRows[] = {
+    {"A", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, N), offset::N, Width::kByte, true,
+     kDefaultIndexValue},
+    {"B", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, G), offset::G, Width::kByte, true,
+     kDefaultIndexValue},
+    {"C", OptionKind::kNumberIndexed, 14, offsetof(MenuRecord, ST), offset::ST},
+};
+
 constexpr WrittenPlan kPlans[] = {make_written_plan(kOptions), make_written_plan(kBackwardRows),
-                                  make_written_plan(kWithReservedRows)};
-const std::span<const OptionRow> kRows[] = {kOptions, kBackwardRows, kWithReservedRows};
+                                  make_written_plan(kWithReservedRows),
+                                  make_written_plan(kLongRunRows)};
+const std::span<const OptionRow> kRows[] = {kOptions, kBackwardRows, kWithReservedRows,
+                                            kLongRunRows};
 
 }  // namespace
 }  // namespace menu

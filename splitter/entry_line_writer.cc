@@ -1,7 +1,7 @@
-// Writing the option tokens of an entry record, element by element of the option table's rows,
-// from the record's bytes. The line is made in place: each step writes at `out` and returns the
-// end of what it wrote; a step may write up to eight bytes past its end, which what follows
-// overwrites (the line's room counts them).
+// Writing the option tokens of an entry record from the record's bytes, run by run of the option
+// table's elements (written_elements.h). The line is made in place: each step writes at `out` and
+// returns the end of what it wrote; a step may write up to eight bytes past its end, which what
+// follows overwrites (the line's room counts them).
 #include "splitter/entry_line_writer.h"
 
 #include <algorithm>
@@ -101,66 +101,90 @@ bool hot_needs_code(std::uint8_t c) {
   return c < 32 || c == '#' || (c >= 'a' && c <= 'z') || c >= 127;
 }
 
-char* put_prefix(char* out, const WrittenElement& element) {
-  std::memcpy(out, element.prefix.data(), element.prefix.size());
-  return out + element.prefix_size;
+char* put_prefix(char* out, const WrittenPrefix& prefix) {
+  std::memcpy(out, &prefix, sizeof prefix);
+  return out + prefix.size;
 }
 
-// HOT's or MIS's token, of a text that is not empty: its length byte, then its characters. A
-// hot key that would not come back as itself is written as "#" and its code.
-char* put_text(char* out, const WrittenElement& element, const std::uint8_t* field) {
-  out = put_prefix(out, element);
-  if (element.form == ElementForm::kMis) {
-    // A length byte above the capacity is taken as the capacity, as in reading the record.
-    const std::size_t size = std::min<std::size_t>(field[0], kTextCapacity);
-    std::memcpy(out, field + 1, size);
-    return out + size;
+// The tokens of the elements `away` of a run (bit i: element i, at `at` + i times its width),
+// one loop for each width: bytes (of which `bits` are written: a colour's low four), words and
+// longs.
+char* put_bytes(char* out, const WrittenPrefix* prefixes, std::uint64_t away,
+                const std::uint8_t* at, std::uint8_t bits) {
+  for (; away != 0; away &= away - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(away));
+    out = put_short(put_prefix(out, prefixes[i]), at[i] & bits);
   }
-  if (const std::uint8_t c = field[1]; hot_needs_code(c)) {
+  return out;
+}
+char* put_words(char* out, const WrittenPrefix* prefixes, std::uint64_t away,
+                const std::uint8_t* at) {
+  for (; away != 0; away &= away - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(away));
+    out = put_decimal(put_prefix(out, prefixes[i]), get_le16(at + 2 * i));
+  }
+  return out;
+}
+char* put_longs(char* out, const WrittenPrefix* prefixes, std::uint64_t away,
+                const std::uint8_t* at) {
+  for (; away != 0; away &= away - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(away));
+    out = put_signed(put_prefix(out, prefixes[i]), get_le32(at + 4 * i));
+  }
+  return out;
+}
+
+// HOT's token: a hot key that would not come back as itself is written as "#" and its code.
+char* put_hot(char* out, const WrittenPrefix& prefix, const std::uint8_t* field) {
+  out = put_prefix(out, prefix);
+  const std::uint8_t c = field[1];
+  if (hot_needs_code(c)) {
     return put_short(put(out, '#'), c);
   }
-  return put(out, static_cast<char>(field[1]));
+  return put(out, static_cast<char>(c));
 }
 
-// The token of element `element` of the record `bytes`.
-char* put_element(char* out, const WrittenElement& element, const std::uint8_t* bytes) {
-  if (element.form == ElementForm::kByte) {
-    const std::uint32_t value = bytes[element.at] & element.value_bits;
-    return put_short(put_prefix(out, element), value);
-  }
-  const std::uint8_t* at = bytes + element.at;
-  if (element.form == ElementForm::kUnsigned) {
-    const std::uint32_t value = static_cast<std::uint32_t>(get_le32(at)) & element.value_bits;
-    return put_decimal(put_prefix(out, element), value);
-  }
-  if (element.form == ElementForm::kSigned) {
-    const std::uint32_t value = static_cast<std::uint32_t>(get_le32(at)) & element.value_bits;
-    return put_signed(put_prefix(out, element), static_cast<std::int32_t>(value));
-  }
-  if (element.form == ElementForm::kUnsignedAtEnd) {
-    const std::uint32_t value = at + 1 < bytes + kRecordSize ? get_le16(at) : *at;
-    return put_decimal(put_prefix(out, element), value & element.value_bits);
-  }
-  return put_text(out, element, at);
+// MIS's token. A length byte above the capacity is taken as the capacity, as in reading the
+// record. All the capacity's characters are copied at once (the line's room counts them); the
+// token ends after the length.
+static_assert(offset::MIS + 1 + kTextCapacity <= kRecordSize);
+char* put_mis(char* out, const WrittenPrefix& prefix, const std::uint8_t* field) {
+  out = put_prefix(out, prefix);
+  std::memcpy(out, field + 1, kTextCapacity);
+  return out + std::min<std::size_t>(field[0], kTextCapacity);
 }
 
-// The function number and the token of every element the record's line holds, in the table's
-// order.
+// The tokens of the elements `away` of `run` (bit i: element i) of the record `bytes`. HOT
+// and MIS are written only with a function.
+char* put_run(char* out, const EntryLinePlan& plan, const Run& run, std::uint64_t away,
+              const std::uint8_t* bytes) {
+  const WrittenPrefix* prefixes = &plan.prefixes[run.element];
+  const std::uint8_t* at = bytes + run.at;
+  switch (run.form) {
+    case RunForm::kByte:
+      return put_bytes(out, prefixes, away, at, 255);
+    case RunForm::kColour:
+      return put_bytes(out, prefixes, away, at, 15);
+    case RunForm::kWord:
+      return put_words(out, prefixes, away, at);
+    case RunForm::kLong:
+      return put_longs(out, prefixes, away, at);
+    case RunForm::kHot:
+      return bytes[offset::function] != 0 ? put_hot(out, prefixes[0], at) : out;
+    case RunForm::kMis:
+      break;
+  }
+  return bytes[offset::function] != 0 ? put_mis(out, prefixes[0], at) : out;
+}
+
+// The function number and the token of every element the record's line holds, run by run in
+// the table's order.
 char* put_entry_line(const EntryLinePlan& plan, char* out, const std::uint8_t* bytes) {
   out = put_short(out, bytes[offset::function]);
-  ElementSet written = written_elements(plan.written, bytes);
-  if (bytes[offset::function] != 0) {
-    for (std::size_t t = 0; t < plan.text_count; ++t) {
-      if (bytes[plan.texts[t].at] != 0) {
-        written.add(plan.texts[t].number);
-      }
-    }
-  }
-  for (std::size_t w = 0; w < plan.set_words; ++w) {
-    const WrittenElement* elements = &plan.elements[64 * w];
-    for (std::uint64_t bits = written.words[w]; bits != 0; bits &= bits - 1) {
-      const auto e = static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(bits)));
-      out = put_element(out, elements[e], bytes);
+  const Run* const end = plan.written.runs.data() + plan.written.run_count;
+  for (const Run* run = plan.written.runs.data(); run != end; ++run) {
+    if (const std::uint64_t away = away_elements(plan.written, *run, bytes); away != 0) {
+      out = put_run(out, plan, *run, away, bytes);
     }
   }
   return out;

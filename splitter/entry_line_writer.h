@@ -13,70 +13,41 @@
 
 namespace menu {
 
-// How an element's value is written: a number taken unsigned (a byte, below 1000, or a word) or
-// signed (a long), each read as four bytes of which `value_bits` are its own, or HOT's or MIS's
-// text. An unsigned number in the record's last three bytes is read as its own bytes.
-enum class ElementForm : std::uint8_t { kByte, kUnsigned, kSigned, kHot, kMis, kUnsignedAtEnd };
-
-// One element of a table as the writer writes it: the start of its token (" /N12="), where it
-// lies in the record's bytes and the bits of its value that are written (a colour's low four).
-struct WrittenElement {
-  std::array<char, 8> prefix{};
-  std::uint32_t value_bits = 0;
-  std::uint16_t at = 0;
-  std::uint8_t prefix_size = 0;
-  ElementForm form = ElementForm::kByte;
+// A token's prefix (" /N12=") in eight bytes, for one copy: at most seven characters, and
+// their count in the last byte, which the token's value overwrites.
+struct WrittenPrefix {
+  std::array<char, 7> chars{};
+  std::uint8_t size = 0;
 };
+static_assert(sizeof(WrittenPrefix) == 8);
 
-// A text element (HOT, MIS): its number, and where its field's length byte lies.
-struct TextElement {
-  std::uint16_t number = 0;
-  std::uint16_t at = 0;
-};
-
-// What the writer needs of a table, built from it once: its elements in the table's order,
-// which of the number elements a record's line holds, and the text elements, written with a
-// function when not empty.
+// What the writer needs of a table, built from it once: its elements in runs, in the
+// table's order, and the token prefix of every element.
 struct EntryLinePlan {
-  std::array<WrittenElement, kMaxElements> elements{};
-  std::size_t set_words = 0;  // the words of an ElementSet that hold the table's elements
   WrittenPlan written;
-  std::array<TextElement, kMaxElements> texts{};
-  std::size_t text_count = 0;
+  std::array<WrittenPrefix, kMaxElements> prefixes{};
 };
 
 constexpr EntryLinePlan make_entry_line_plan(const OptionTable& table) {
-  EntryLinePlan plan;
-  plan.written = make_written_plan(table.rows);
-  std::size_t e = 0;
-  for (const OptionRow& row : table.rows) {
-    const auto width = static_cast<std::size_t>(row.width);
-    for (std::size_t i = 0; i < row.count; ++i, ++e) {
-      WrittenElement& element = plan.elements[e];
-      element.prefix = table.prefixes[e].chars;
-      element.prefix_size = table.prefixes[e].size;
-      element.at = static_cast<std::uint16_t>(row.record_offset + i * width);
-      element.value_bits =
-          row.low_nibble ? 15 : static_cast<std::uint32_t>(in_width(-1, row.width));
-      switch (row.kind) {
-        case OptionKind::kHot:
-        case OptionKind::kMis:
-          element.form = row.kind == OptionKind::kHot ? ElementForm::kHot : ElementForm::kMis;
-          plan.texts[plan.text_count++] = {static_cast<std::uint16_t>(e), element.at};
-          break;
-        default:
-          if (row.width == Width::kLong) {
-            element.form = ElementForm::kSigned;
-          } else if (std::size_t{element.at} + 4 > kRecordSize) {
-            element.form = ElementForm::kUnsignedAtEnd;
-          } else {
-            element.form = row.width == Width::kByte ? ElementForm::kByte : ElementForm::kUnsigned;
-          }
-      }
+  EntryLinePlan plan{make_written_plan(table.rows)};
+  for (std::size_t e = 0; e < kMaxElements; ++e) {
+    const TokenPrefix& prefix = table.prefixes[e];
+    for (std::size_t k = 0; k < prefix.size; ++k) {
+      plan.prefixes[e].chars[k] = prefix.chars[k];
     }
+    plan.prefixes[e].size = prefix.size;
   }
-  plan.set_words = (e + 63) / 64;
   return plan;
+}
+
+// Every prefix fits in seven characters, and a value of at least three characters follows
+// it (a short number's four-byte copy included), so its count's byte is always overwritten.
+constexpr bool prefixes_fit(const OptionTable& table) {
+  bool fit = true;
+  for (const TokenPrefix& prefix : table.prefixes) {
+    fit = fit && prefix.size <= 7;
+  }
+  return fit;
 }
 
 // The function number, then a token for every field away from its default, in the option
@@ -116,5 +87,6 @@ constexpr std::size_t longest_line(const OptionTable& table) {
   return most;
 }
 static_assert(longest_line(kOptionTable) <= kLongestEntryLine);
+static_assert(prefixes_fit(kOptionTable));
 
 }  // namespace menu

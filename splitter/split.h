@@ -2,8 +2,8 @@
 // per entry record.
 #pragma once
 
-#include "system/byte_io.h"
 #include "formats/text_file.h"
+#include "system/byte_io.h"
 
 namespace menu {
 

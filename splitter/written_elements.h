@@ -1,11 +1,13 @@
-// Which number elements of a record its entry line holds a token for: found by comparing the
-// record's bytes eight at a time with the same bytes at their left-out values, and, to check
+// Which elements of a record its entry line holds a token for: found eight bytes at a time (the
+// record's bytes compared at once with the same bytes at their left-out values), and, to check
 // that against, element by element.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "formats/menu_record.h"
@@ -23,48 +25,64 @@ struct ElementSet {
   friend constexpr bool operator==(const ElementSet&, const ElementSet&) = default;
 };
 
-// Eight bytes of a record from `offset`, and the elements that lie in them. `quiet` holds them
-// at their left-out values and `care` has the bits that decide whether one is written: all of
-// an element's, the low four of a colour's, none of the other bytes'. When the elements have
-// one width, sit on lanes of that width and follow one another in the table within one word
-// of an ElementSet, their bits are the word's nonzero lanes (see nonzero_lanes) moved into
-// place: right by `right`, then left by `left`, in set word `set_word`. Otherwise byte b
-// belongs to element `owner[b]`, and `keep[b]` has the bits above that element's last byte.
+// How the elements of a run are held and written: numbers of one width (written unsigned, a
+// colour by its low four bits, or signed), or a text, HOT or MIS, whose length byte is its one
+// lane.
+enum class RunForm : std::uint8_t { kByte, kColour, kWord, kLong, kHot, kMis };
+
+// Eight bytes of a record from `offset`, holding elements of one run on lanes of their width.
+// `quiet` holds them at their left-out values and `care` has the bits that decide whether one
+// is written: all of an element's, the low four of a colour's, a text's length byte, none of
+// the other bytes'. The word's first element is element `shift` of its run.
 struct RecordWord {
   std::uint64_t quiet = 0;
   std::uint64_t care = 0;
   std::uint64_t tops = 0;    // the top bit of every lane
   std::uint64_t gather = 0;  // gathers the lanes' bottom bits into the top lane
   std::uint16_t offset = 0;
-  bool lanes = true;
   std::uint8_t top_shift = 0;   // from a lane's top bit to its bottom bit
-  std::uint8_t down_shift = 0;  // from the top lane to bit 0
-  std::uint8_t set_word = 0;
-  std::uint8_t right = 0;
-  std::uint8_t left = 0;
-  std::array<std::uint8_t, 8> owner{};
-  std::array<std::uint64_t, 8> keep{};
+  std::uint8_t down_shift = 0;  // from the first element's bit in the top lane to bit 0
+  std::uint8_t shift = 0;
+};
+
+// Elements that follow one another in the table and in the record, of one row or of rows next
+// to each other, with one form, at most 64: element `element` + i lies at `at` + i times the
+// width. Their bytes are the words `first_word` to `first_word` + `word_count` - 1. Bit i of
+// `always` is set when element `element` + i is written whatever it holds.
+struct Run {
+  std::uint64_t always = 0;
+  std::uint16_t element = 0;
+  std::uint16_t at = 0;
+  std::uint16_t first_word = 0;
+  std::uint8_t word_count = 0;
+  std::uint8_t count = 0;
+  RunForm form = RunForm::kByte;
 };
 
 struct WrittenPlan {
-  // Read two at a time: an odd count is followed by one with nothing to care for.
-  std::array<RecordWord, kMaxElements + 1> words{};
+  std::array<Run, kMaxElements> runs{};
+  std::size_t run_count = 0;
+  std::array<RecordWord, kMaxElements> words{};
   std::size_t word_count = 0;
-  ElementSet always;  // written whatever they hold
 };
-static_assert(kMaxElements <= 256, "an owner byte names any element");
 
 constexpr WrittenPlan make_written_plan(std::span<const OptionRow> rows);
 
-// The number elements of the record `bytes` whose token its entry line holds: every one away
-// from its row's left-out value (a colour by its low four bits), and every one of a row
-// without a left-out value. HOT and MIS are never in it.
+// Bit i set for each element i of `run` in the record `bytes` that is away from its left-out
+// value or written always; for a text, when it is not empty. Inline: it is called for every
+// run of every record.
+inline std::uint64_t away_elements(const WrittenPlan& plan, const Run& run,
+                                   const std::uint8_t* bytes);
+
+// The elements of the record `bytes` whose token its entry line holds: every number element
+// away from its left-out value (a colour by its low four bits), every one of a row without a
+// left-out value and every text that is not empty; found run by run.
 ElementSet written_elements(const WrittenPlan& plan, const std::uint8_t* bytes);
 
 // The same, row by row and element by element.
 ElementSet written_elements_reference(std::span<const OptionRow> rows, const std::uint8_t* bytes);
 
-// ---- The plan, built once from the rows.
+// ---- The runs and their words, built once from the rows.
 
 // A value as an element of `width` holds it, in its low bytes.
 constexpr std::uint64_t in_width(std::int32_t value, Width width) {
@@ -73,98 +91,141 @@ constexpr std::uint64_t in_width(std::int32_t value, Width width) {
                                : bits & ((std::uint64_t{1} << (8 * static_cast<int>(width))) - 1);
 }
 
-// The elements that are not written always, in the order of their place in the record.
-struct PlacedElement {
-  std::size_t number = 0;  // in the table
-  std::size_t at = 0;      // in the record
-  std::size_t width = 0;
-  std::uint64_t quiet = 0;
-  std::uint64_t care = 0;
-};
-struct PlacedElements {
-  std::array<PlacedElement, kMaxElements> list{};
-  std::size_t count = 0;
-};
-
-constexpr PlacedElements place_elements(std::span<const OptionRow> rows, ElementSet& always) {
-  PlacedElements placed;
-  std::size_t e = 0;
-  for (const OptionRow& row : rows) {
-    for (std::size_t i = 0; i < row.count; ++i, ++e) {
-      if (!row.is_number()) {
-        continue;
-      }
-      const std::uint64_t quiet = row.has_left_out ? in_width(row.left_out, row.width) : 0;
-      const std::uint64_t care = row.low_nibble ? 15 : in_width(-1, row.width);
-      if (!row.has_left_out || (quiet & care) != quiet) {
-        always.add(e);  // no value it holds is left out
-        continue;
-      }
-      const auto width = static_cast<std::size_t>(row.width);
-      PlacedElement p{e, row.record_offset + i * width, width, quiet, care};
-      std::size_t k = placed.count++;
-      for (; k > 0 && placed.list[k - 1].at > p.at; --k) {
-        placed.list[k] = placed.list[k - 1];
-      }
-      placed.list[k] = p;
-    }
+constexpr RunForm form_of(const OptionRow& row) {
+  switch (row.kind) {
+    case OptionKind::kHot:
+      return RunForm::kHot;
+    case OptionKind::kMis:
+      return RunForm::kMis;
+    default:
+      break;
   }
-  return placed;
+  switch (row.width) {
+    case Width::kByte:
+      return row.low_nibble ? RunForm::kColour : RunForm::kByte;
+    case Width::kWord:
+      return RunForm::kWord;
+    case Width::kLong:
+      break;
+  }
+  return RunForm::kLong;
 }
 
-// Whether the elements of `word` are seen as its lanes, and how their bits move into place.
-constexpr void choose_lanes(RecordWord& word, std::span<const PlacedElement> in_word) {
-  const PlacedElement& first = in_word.front();
-  const std::size_t first_lane = (first.at - word.offset) / first.width;
-  for (const PlacedElement& p : in_word) {
-    const std::size_t lane = (p.at - word.offset) / first.width;
-    word.lanes = word.lanes && p.width == first.width && (p.at - word.offset) % p.width == 0 &&
-                 p.number == first.number + (lane - first_lane) &&
-                 p.number / 64 == first.number / 64;
+constexpr std::size_t width_of(const OptionRow& row) {
+  return row.is_number() ? static_cast<std::size_t>(row.width) : 1;
+}
+
+// The top bit of every lane of `width` bytes, and the multiplier that gathers the lanes' bottom
+// bits into the top lane.
+constexpr std::uint64_t lane_tops(std::size_t width) {
+  std::uint64_t tops = 0;
+  for (std::size_t k = 0; k < 8 / width; ++k) {
+    tops |= std::uint64_t{1} << (8 * width * (k + 1) - 1);
   }
-  const std::size_t bits = 8 * first.width;
-  const std::size_t lanes = 8 / first.width;
-  word.top_shift = static_cast<std::uint8_t>(bits - 1);
-  word.down_shift = static_cast<std::uint8_t>((lanes - 1) * bits);
-  for (std::size_t k = 0; k < lanes; ++k) {
-    word.tops |= std::uint64_t{1} << (k * bits + bits - 1);
-    word.gather |= std::uint64_t{1} << ((lanes - 1) * bits + k - k * bits);
+  return tops;
+}
+constexpr std::uint64_t lane_gather(std::size_t width) {
+  const std::size_t bits = 8 * width;
+  std::uint64_t gather = 0;
+  for (std::size_t k = 0; k < 8 / width; ++k) {
+    gather |= std::uint64_t{1} << (64 - bits + k - k * bits);
   }
-  word.set_word = static_cast<std::uint8_t>(first.number / 64);
-  // Lane j holds element first.number - first_lane + j: its bit is j moved by the difference.
-  const std::size_t to = first.number % 64;
-  word.right = static_cast<std::uint8_t>(first_lane > to ? first_lane - to : 0);
-  word.left = static_cast<std::uint8_t>(first_lane > to ? 0 : to - first_lane);
+  return gather;
+}
+
+// Whether element `number` of `row`, at `at` in the record, follows the last one of `run`.
+constexpr bool joins_run(const Run& run, const OptionRow& row, std::size_t number, std::size_t at) {
+  const bool text = run.form == RunForm::kHot || run.form == RunForm::kMis;
+  return !text && run.count < 64 && form_of(row) == run.form &&
+         number == std::size_t{run.element} + run.count &&
+         at == std::size_t{run.at} + run.count * width_of(row);
+}
+
+// Starts a word at element `number` of `row`, element `shift` of its run, at `at` in the
+// record: its eight bytes start there or, near the record's end, as many lanes earlier as keep
+// them in the record.
+constexpr void start_word(RecordWord& word, const OptionRow& row, std::size_t shift,
+                          std::size_t at) {
+  const std::size_t width = width_of(row);
+  const std::size_t past_end = at + 8 > kRecordSize ? at + 8 - kRecordSize : 0;
+  const std::size_t lanes_back = (past_end + width - 1) / width;
+  word.offset = static_cast<std::uint16_t>(at - lanes_back * width);
+  word.tops = lane_tops(width);
+  word.gather = lane_gather(width);
+  word.top_shift = static_cast<std::uint8_t>(8 * width - 1);
+  word.down_shift = static_cast<std::uint8_t>(64 - 8 * width + lanes_back);
+  word.shift = static_cast<std::uint8_t>(shift);
+}
+
+// Adds element `number` of `row`, at `at` in the record, to the last run of `plan` or to a new
+// one, and to the run's last word or to a new one.
+constexpr void add_element(WrittenPlan& plan, const OptionRow& row, std::size_t number,
+                           std::size_t at) {
+  if (plan.run_count == 0 || !joins_run(plan.runs[plan.run_count - 1], row, number, at)) {
+    Run& run = plan.runs[plan.run_count++];
+    run.element = static_cast<std::uint16_t>(number);
+    run.at = static_cast<std::uint16_t>(at);
+    run.first_word = static_cast<std::uint16_t>(plan.word_count);
+    run.form = form_of(row);
+  }
+  Run& run = plan.runs[plan.run_count - 1];
+  const std::size_t width = width_of(row);
+  if (run.word_count == 0 || at + width > plan.words[plan.word_count - 1].offset + 8u) {
+    start_word(plan.words[plan.word_count++], row, run.count, at);
+    ++run.word_count;
+  }
+  RecordWord& word = plan.words[plan.word_count - 1];
+  const std::size_t shift = 8 * (at - word.offset);
+  const std::uint64_t quiet = row.has_left_out ? in_width(row.left_out, row.width) : 0;
+  const std::uint64_t care = row.low_nibble ? 15 : in_width(-1, row.width);
+  if (!row.is_number()) {
+    word.care = std::uint64_t{255} << shift;  // the length byte
+  } else if (!row.has_left_out || (quiet & care) != quiet) {
+    run.always |= std::uint64_t{1} << run.count;  // no value it holds is left out
+  } else {
+    word.quiet |= quiet << shift;
+    word.care |= care << shift;
+  }
+  ++run.count;
 }
 
 constexpr WrittenPlan make_written_plan(std::span<const OptionRow> rows) {
   WrittenPlan plan;
-  const PlacedElements placed = place_elements(rows, plan.always);
-  // Each word starts at the first element not yet in one (or eight bytes before the record's
-  // end) and takes the elements that end within its eight bytes.
-  for (std::size_t next = 0; next < placed.count;) {
-    RecordWord& word = plan.words[plan.word_count++];
-    const std::size_t start = placed.list[next].at;
-    word.offset = static_cast<std::uint16_t>(start + 8 <= kRecordSize ? start : kRecordSize - 8);
-    const std::size_t from = next;
-    for (; next < placed.count && placed.list[next].at + placed.list[next].width <= start + 8;
-         ++next) {
-      const PlacedElement& p = placed.list[next];
-      const std::size_t shift = 8 * (p.at - word.offset);
-      word.quiet |= p.quiet << shift;
-      word.care |= p.care << shift;
-      for (std::size_t b = p.at - word.offset; b < p.at - word.offset + p.width; ++b) {
-        word.owner[b] = static_cast<std::uint8_t>(p.number);
-        const std::size_t end = p.at - word.offset + p.width;
-        word.keep[b] = end == 8 ? 0 : ~std::uint64_t{0} << (8 * end);
-      }
+  std::size_t number = 0;
+  for (const OptionRow& row : rows) {
+    const std::size_t width = row.is_number() ? static_cast<std::size_t>(row.width) : 0;
+    for (std::size_t i = 0; i < row.count; ++i, ++number) {
+      add_element(plan, row, number, row.record_offset + i * width);
     }
-    choose_lanes(word, std::span(placed.list).subspan(from, next - from));
-  }
-  if (plan.word_count % 2 != 0) {
-    ++plan.word_count;  // a word of nothing: its care is 0
   }
   return plan;
+}
+
+// Bit k set for each lane k of `away` that is not zero from the word's first element on, the
+// lanes being `word`'s. Adding the bits below a lane's top bit to all ones carries into the
+// top bit unless they are all zero; multiplied by the gather, the bit at the bottom of lane k
+// lands in the top lane's bit k, and no two products meet.
+inline std::uint64_t nonzero_lanes(std::uint64_t away, const RecordWord& word) {
+  const std::uint64_t top_bits = (((away & ~word.tops) + ~word.tops) | away) & word.tops;
+  return (top_bits >> word.top_shift) * word.gather >> word.down_shift;
+}
+
+static_assert(std::endian::native == std::endian::little,
+              "byte k of eight loaded from the record is bits 8k to 8k + 7 of the word");
+
+inline std::uint64_t away_elements(const WrittenPlan& plan, const Run& run,
+                                   const std::uint8_t* bytes) {
+  std::uint64_t elements = run.always;
+  const RecordWord* const end = plan.words.data() + run.first_word + run.word_count;
+  for (const RecordWord* word = plan.words.data() + run.first_word; word != end; ++word) {
+    std::uint64_t held;
+    std::memcpy(&held, bytes + word->offset, sizeof held);
+    // Most words of most records hold their elements' left-out values.
+    if (const std::uint64_t away = (held ^ word->quiet) & word->care; away != 0) {
+      elements |= nonzero_lanes(away, *word) << word->shift;
+    }
+  }
+  return elements;
 }
 
 }  // namespace menu

@@ -30,6 +30,17 @@ constexpr auto kWithReservedRows = [] {
 }();
 static_assert(well_formed(kWithReservedRows));
 
+// Three rows of bytes over N, G and ST, 78 elements one after another in the table and in the
+// record: a run of the most elements, 64, and one after it.
+constexpr OptionRow kLongRunRows[] = {
+    {"A", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, N), offset::N, Width::kByte, true,
+     kDefaultIndexValue},
+    {"B", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, G), offset::G, Width::kByte, true,
+     kDefaultIndexValue},
+    {"C", OptionKind::kNumberIndexed, 14, offsetof(MenuRecord, ST), offset::ST},
+};
+static_assert(well_formed(kLongRunRows));
+
 struct Table {
   const char* name;
   std::span<const OptionRow> rows;
@@ -38,9 +49,11 @@ struct Table {
 constexpr WrittenPlan kPlan = make_written_plan(kOptions);
 constexpr WrittenPlan kBackwardPlan = make_written_plan(kBackwardRows);
 constexpr WrittenPlan kWithReservedPlan = make_written_plan(kWithReservedRows);
+constexpr WrittenPlan kLongRunPlan = make_written_plan(kLongRunRows);
 const Table kTables[] = {{"splitter's", kOptions, kPlan},
                          {"backward", kBackwardRows, kBackwardPlan},
-                         {"with reserved", kWithReservedRows, kWithReservedPlan}};
+                         {"with reserved", kWithReservedRows, kWithReservedPlan},
+                         {"long run", kLongRunRows, kLongRunPlan}};
 
 RecordBytes bytes_of(const MenuRecord& record) {
   RecordBytes bytes;
