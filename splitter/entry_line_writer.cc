@@ -178,14 +178,22 @@ char* put_run(char* out, const EntryLinePlan& plan, const Run& run, std::uint64_
 }
 
 // The function number and the token of every element the record's line holds, run by run in
-// the table's order.
+// the table's order: each run's elements are found word by word, and written after its last.
 char* put_entry_line(const EntryLinePlan& plan, char* out, const std::uint8_t* bytes) {
   out = put_short(out, bytes[offset::function]);
-  const Run* const end = plan.written.runs.data() + plan.written.run_count;
-  for (const Run* run = plan.written.runs.data(); run != end; ++run) {
-    if (const std::uint64_t away = away_elements(plan.written, *run, bytes); away != 0) {
-      out = put_run(out, plan, *run, away, bytes);
+  const Run* run = plan.written.runs.data();
+  std::uint64_t away = 0;  // of the run whose words are being read
+  const RecordWord* const end = plan.written.words.data() + plan.written.word_count;
+  for (const RecordWord* word = plan.written.words.data(); word != end; ++word) {
+    away |= away_elements(*word, bytes);
+    if (!word->ends_run) {
+      continue;
     }
+    if (away |= run->always; away != 0) {
+      out = put_run(out, plan, *run, away, bytes);
+      away = 0;
+    }
+    ++run;
   }
   return out;
 }

@@ -33,7 +33,8 @@ enum class RunForm : std::uint8_t { kByte, kColour, kWord, kLong, kHot, kMis };
 // Eight bytes of a record from `offset`, holding elements of one run on lanes of their width.
 // `quiet` holds them at their left-out values and `care` has the bits that decide whether one
 // is written: all of an element's, the low four of a colour's, a text's length byte, none of
-// the other bytes'. The word's first element is element `shift` of its run.
+// the other bytes'. The word's first element is element `shift` of its run; `ends_run` is set
+// on the run's last word.
 struct RecordWord {
   std::uint64_t quiet = 0;
   std::uint64_t care = 0;
@@ -43,6 +44,7 @@ struct RecordWord {
   std::uint8_t top_shift = 0;   // from a lane's top bit to its bottom bit
   std::uint8_t down_shift = 0;  // from the first element's bit in the top lane to bit 0
   std::uint8_t shift = 0;
+  bool ends_run = false;
 };
 
 // Elements that follow one another in the table and in the record, of one row or of rows next
@@ -68,11 +70,11 @@ struct WrittenPlan {
 
 constexpr WrittenPlan make_written_plan(std::span<const OptionRow> rows);
 
-// Bit i set for each element i of `run` in the record `bytes` that is away from its left-out
-// value or written always; for a text, when it is not empty. Inline: it is called for every
-// run of every record.
-inline std::uint64_t away_elements(const WrittenPlan& plan, const Run& run,
-                                   const std::uint8_t* bytes);
+// Bit i set for each element i of the run of `word` that lies in the word, in the record
+// `bytes`, and is away from its left-out value; for a text, when it is not empty. The runs'
+// words follow one another in the plan: the elements of a run to write are those of its words
+// and those written always. Inline: it is called for every word of every record.
+inline std::uint64_t away_elements(const RecordWord& word, const std::uint8_t* bytes);
 
 // The elements of the record `bytes` whose token its entry line holds: every number element
 // away from its left-out value (a colour by its low four bits), every one of a row without a
@@ -171,7 +173,11 @@ constexpr void add_element(WrittenPlan& plan, const OptionRow& row, std::size_t 
   Run& run = plan.runs[plan.run_count - 1];
   const std::size_t width = width_of(row);
   if (run.word_count == 0 || at + width > plan.words[plan.word_count - 1].offset + 8u) {
+    if (run.word_count > 0) {
+      plan.words[plan.word_count - 1].ends_run = false;
+    }
     start_word(plan.words[plan.word_count++], row, run.count, at);
+    plan.words[plan.word_count - 1].ends_run = true;
     ++run.word_count;
   }
   RecordWord& word = plan.words[plan.word_count - 1];
@@ -213,19 +219,14 @@ inline std::uint64_t nonzero_lanes(std::uint64_t away, const RecordWord& word) {
 static_assert(std::endian::native == std::endian::little,
               "byte k of eight loaded from the record is bits 8k to 8k + 7 of the word");
 
-inline std::uint64_t away_elements(const WrittenPlan& plan, const Run& run,
-                                   const std::uint8_t* bytes) {
-  std::uint64_t elements = run.always;
-  const RecordWord* const end = plan.words.data() + run.first_word + run.word_count;
-  for (const RecordWord* word = plan.words.data() + run.first_word; word != end; ++word) {
-    std::uint64_t held;
-    std::memcpy(&held, bytes + word->offset, sizeof held);
-    // Most words of most records hold their elements' left-out values.
-    if (const std::uint64_t away = (held ^ word->quiet) & word->care; away != 0) {
-      elements |= nonzero_lanes(away, *word) << word->shift;
-    }
+inline std::uint64_t away_elements(const RecordWord& word, const std::uint8_t* bytes) {
+  std::uint64_t held;
+  std::memcpy(&held, bytes + word.offset, sizeof held);
+  // Most words of most records hold their elements' left-out values.
+  if (const std::uint64_t away = (held ^ word.quiet) & word.care; away != 0) {
+    return nonzero_lanes(away, word) << word.shift;
   }
-  return elements;
+  return 0;
 }
 
 }  // namespace menu
