@@ -29,12 +29,15 @@ enum class OptionKind : std::uint8_t {
 enum class Width : std::uint8_t { kByte = 1, kWord = 2, kLong = 4 };
 
 // One row. A number's elements lie `count` in a row from `offset` in MenuRecord, each of
-// `width`; a text's field is reached through `text` and `set_text`.
+// `width`, and from `record_offset` in the record's bytes; a text's field is reached through
+// `text` and `set_text` in MenuRecord, and is its length byte and characters from
+// `record_offset` in the record's bytes.
 struct OptionRow {
   std::string_view name;
   OptionKind kind;
   std::size_t count = 1;
   std::size_t offset = 0;
+  std::size_t record_offset = 0;
   Width width = Width::kByte;
   // The splitter writes no token for an element while its written value is `left_out`;
   // none for an option written always.
@@ -47,13 +50,13 @@ struct OptionRow {
   constexpr bool is_number() const { return kind != OptionKind::kHot && kind != OptionKind::kMis; }
 };
 
-// The row of an option named `name_` that fills a number field of MenuRecord: its offset,
+// The row of an option named `name_` that fills a number field of MenuRecord: its offsets,
 // count and width are taken from the field itself.
 #define MENU_NUMBER_ROW(name_, field, kind_, ...)                                   \
   OptionRow {                                                                       \
     name_, OptionKind::kind_,                                                       \
         sizeof(MenuRecord::field) / sizeof(number_element(&MenuRecord::field)),     \
-        offsetof(MenuRecord, field),                                                \
+        offsetof(MenuRecord, field), offset::field,                                 \
         static_cast<Width>(sizeof(number_element(&MenuRecord::field))), __VA_ARGS__ \
   }
 
@@ -89,10 +92,10 @@ inline constexpr OptionRow kOptions[] = {
     // again it would vanish.
     MENU_NUMBER_ROW("FGC", FGC, kScalar, false, 0, true),
     MENU_NUMBER_ROW("BGC", BGC, kScalar, true, 0, true),
-    {"HOT", OptionKind::kHot, 1, 0, Width::kByte, true, 0, false,
+    {"HOT", OptionKind::kHot, 1, 0, offset::HOT, Width::kByte, true, 0, false,
      [](const MenuRecord& r) { return r.HOT.view(); },
      [](MenuRecord& r, std::string_view s) { r.HOT.assign(s); }},
-    {"MIS", OptionKind::kMis, 1, 0, Width::kByte, true, 0, false,
+    {"MIS", OptionKind::kMis, 1, 0, offset::MIS, Width::kByte, true, 0, false,
      [](const MenuRecord& r) { return r.MIS.view(); },
      [](MenuRecord& r, std::string_view s) { r.MIS.assign(s); }},
 };
@@ -169,6 +172,7 @@ constexpr bool well_formed(std::span<const OptionRow> rows) {
         ok = ok && row.name.size() == 3 && row.count == 1;
     }
     ok = ok && (!row.low_nibble || row.count == 1);
+    ok = ok && row.record_offset + row.count * static_cast<std::size_t>(row.width) <= kRecordSize;
     elements += row.count;
     for (const char c : row.name) {
       ok = ok && c >= 'A' && c <= 'Z';

@@ -1,42 +1,42 @@
-// Writing the option tokens of an entry record, row by row of the option table. The line is
-// made in place: each step writes at `out` and returns the end of what it wrote.
+// Writing the option tokens of an entry record from the record's bytes, run by run of the option
+// table's elements (written_elements.h). The line is made in place: each step writes at `out` and
+// returns the end of what it wrote; a step may write up to eight bytes past its end, which what
+// follows overwrites (the line's room counts them).
 #include "splitter/entry_line_writer.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
+#include "formats/little_endian.h"
+
 namespace menu {
 namespace entry_line_writer {
 namespace {
 
-// Short texts held in eight bytes, so that each is written by one fixed-size copy: a token's
-// prefix (" /N12=") and a number below 1000 ("255"). The copy may run past the text, to at
-// most eight bytes from where it starts; what follows the text overwrites the rest.
-char* put(char* out, const TokenPrefix& piece) {
-  std::memcpy(out, piece.chars.data(), piece.chars.size());
-  return out + piece.size;
-}
-char* put(char* out, char c) {
-  *out = c;
-  return out + 1;
-}
-
-// "0" .. "999": the text of every value below 1000, a byte's among them.
-constexpr std::array<TokenPrefix, 1000> kShortText = [] {
-  std::array<TokenPrefix, 1000> text{};
+// "0" .. "999": the text of every number below 1000, a byte's among them, and its length. It is
+// written by one four-byte copy; the length byte lands past the digits, where what follows
+// overwrites it.
+struct ShortText {
+  std::array<char, 3> chars;
+  std::uint8_t size;
+};
+static_assert(sizeof(ShortText) == 4);
+constexpr std::array<ShortText, 1000> kShortText = [] {
+  std::array<ShortText, 1000> text{};
   for (std::size_t v = 0; v < text.size(); ++v) {
-    TokenPrefix& p = text[v];
+    ShortText& t = text[v];
     if (v >= 100) {
-      p.chars[p.size++] = static_cast<char>('0' + v / 100);
+      t.chars[t.size++] = static_cast<char>('0' + v / 100);
     }
     if (v >= 10) {
-      p.chars[p.size++] = static_cast<char>('0' + v / 10 % 10);
+      t.chars[t.size++] = static_cast<char>('0' + v / 10 % 10);
     }
-    p.chars[p.size++] = static_cast<char>('0' + v % 10);
+    t.chars[t.size++] = static_cast<char>('0' + v % 10);
   }
   return text;
 }();
@@ -51,20 +51,40 @@ constexpr std::array<std::array<char, 4>, 1000> kThreeDigits = [] {
   return digits;
 }();
 
-// Decimal, three digits at a time: the leading ones as they are, the others with their zeros.
-char* put_decimal(char* out, std::uint32_t value) {
-  if (value < 1000) {
-    return put(out, kShortText[value]);
-  }
-  out = put_decimal(out, value / 1000);
-  std::memcpy(out, kThreeDigits[value % 1000].data(), 4);
+char* put_short(char* out, std::uint32_t value) {
+  std::memcpy(out, &kShortText[value], sizeof(ShortText));
+  return out + kShortText[value].size;
+}
+char* put_three(char* out, std::uint32_t value) {
+  std::memcpy(out, kThreeDigits[value].data(), 4);
   return out + 3;
 }
 
-char* put_number(char* out, std::uint8_t value) { return put(out, kShortText[value]); }
-char* put_number(char* out, std::uint16_t value) { return put_decimal(out, value); }
-char* put_number(char* out, std::int32_t value) {
-  // '-2147483648' is out of the joiner's decimal range; the hexadecimal form is not.
+// Decimal, three digits at a time: the leading ones as they are, the others with their zeros.
+char* put_long_decimal(char* out, std::uint32_t value) {
+  if (value < 1000000) {
+    return put_three(put_short(out, value / 1000), value % 1000);
+  }
+  if (value < 1000000000) {
+    out = put_short(out, value / 1000000);
+  } else {
+    out = put_three(put_short(out, value / 1000000000), value / 1000000 % 1000);
+  }
+  return put_three(put_three(out, value / 1000 % 1000), value % 1000);
+}
+
+inline char* put_decimal(char* out, std::uint32_t value) {
+  return value < 1000 ? put_short(out, value) : put_long_decimal(out, value);
+}
+
+char* put(char* out, char c) {
+  *out = c;
+  return out + 1;
+}
+
+// A long's value: '-2147483648' is out of the joiner's decimal range; the hexadecimal form is
+// not.
+char* put_signed(char* out, std::int32_t value) {
   if (value == std::numeric_limits<std::int32_t>::min()) {
     std::memcpy(out, "$80000000", 9);
     return out + 9;
@@ -81,91 +101,99 @@ bool hot_needs_code(std::uint8_t c) {
   return c < 32 || c == '#' || (c >= 'a' && c <= 'z') || c >= 127;
 }
 
-// HOT and MIS: written only with a function, and only when not empty. A hot key that would
-// not come back as itself is written as "#" and its code.
-char* put_text_option(char* out, const MenuRecord& record, const OptionRow& row,
-                      const TokenPrefix& prefix) {
-  const std::string_view value = row.text(record);
-  if (record.function == 0 || value.empty()) {
-    return out;
-  }
-  out = put(out, prefix);
-  if (row.kind == OptionKind::kMis) {
-    std::memcpy(out, value.data(), value.size());
-    return out + value.size();
-  }
-  if (const auto c = static_cast<std::uint8_t>(value[0]); hot_needs_code(c)) {
-    return put_number(put(out, '#'), c);
-  }
-  return put(out, value[0]);
+char* put_prefix(char* out, const WrittenPrefix& prefix) {
+  std::memcpy(out, &prefix, sizeof prefix);
+  return out + prefix.size;
 }
 
-// One token for each element of a number row whose written value is not the row's left-out
-// value; the elements are of type T. Eight bytes of elements all at the left-out value are
-// passed over at once, the last eight ending at the field's end: most arrays of most records
-// hold their defaults.
-template <typename T>
-char* put_elements(char* out, const unsigned char* field, const OptionRow& row,
-                   const TokenPrefix* prefixes) {
-  // Held apart from the row: what is written at `out` might otherwise be taken to change it.
-  const std::size_t count = row.count;
-  const bool has_left_out = row.has_left_out;
-  const bool low_nibble = row.low_nibble;
-  const auto left_out = static_cast<T>(row.left_out);
-  const auto put_element = [&](std::size_t i) {
-    T value;
-    std::memcpy(&value, field + i * sizeof(T), sizeof value);
-    if (low_nibble) {
-      value = static_cast<T>(value & 15);
-    }
-    if (!has_left_out || value != left_out) {
-      out = put_number(put(out, prefixes[i]), value);
-    }
-  };
-  constexpr std::size_t kRun = 8 / sizeof(T);
-  if (!has_left_out || count < kRun) {
-    for (std::size_t i = 0; i < count; ++i) {
-      put_element(i);
-    }
-    return out;
+// The tokens of the elements `away` of a run (bit i: element i, at `at` + i times its width),
+// one loop for each width: bytes (of which `bits` are written: a colour's low four), words and
+// longs.
+char* put_bytes(char* out, const WrittenPrefix* prefixes, std::uint64_t away,
+                const std::uint8_t* at, std::uint8_t bits) {
+  for (; away != 0; away &= away - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(away));
+    out = put_short(put_prefix(out, prefixes[i]), at[i] & bits);
   }
-  std::array<T, kRun> quiet;
-  quiet.fill(left_out);
-  for (std::size_t run = 0; run < count; run += kRun) {
-    const std::size_t first = std::min(run, count - kRun);
-    if (std::memcmp(field + first * sizeof(T), quiet.data(), sizeof quiet) != 0) {
-      for (std::size_t i = run; i < first + kRun; ++i) {
-        put_element(i);
-      }
-    }
+  return out;
+}
+char* put_words(char* out, const WrittenPrefix* prefixes, std::uint64_t away,
+                const std::uint8_t* at) {
+  for (; away != 0; away &= away - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(away));
+    out = put_decimal(put_prefix(out, prefixes[i]), get_le16(at + 2 * i));
+  }
+  return out;
+}
+char* put_longs(char* out, const WrittenPrefix* prefixes, std::uint64_t away,
+                const std::uint8_t* at) {
+  for (; away != 0; away &= away - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(away));
+    out = put_signed(put_prefix(out, prefixes[i]), get_le32(at + 4 * i));
   }
   return out;
 }
 
-// A number row's tokens, by the type of its elements.
-char* put_number_option(char* out, const MenuRecord& record, const OptionRow& row,
-                        const TokenPrefix* prefixes) {
-  const unsigned char* field = field_bytes(record, row);
-  switch (row.width) {
-    case Width::kByte:
-      return put_elements<std::uint8_t>(out, field, row, prefixes);
-    case Width::kWord:
-      return put_elements<std::uint16_t>(out, field, row, prefixes);
-    case Width::kLong:
-      break;
+// HOT's token: a hot key that would not come back as itself is written as "#" and its code.
+char* put_hot(char* out, const WrittenPrefix& prefix, const std::uint8_t* field) {
+  out = put_prefix(out, prefix);
+  const std::uint8_t c = field[1];
+  if (hot_needs_code(c)) {
+    return put_short(put(out, '#'), c);
   }
-  return put_elements<std::int32_t>(out, field, row, prefixes);
+  return put(out, static_cast<char>(c));
 }
 
-// The function number and the tokens of every row, in the table's order.
-char* put_entry_line(const OptionTable& table, char* out, const MenuRecord& record) {
-  out = put_number(out, record.function);
-  const std::size_t rows = table.rows.size();
-  for (std::size_t r = 0; r < rows; ++r) {
-    const OptionRow& row = table.rows[r];
-    const TokenPrefix* prefixes = &table.prefixes[table.first_prefix[r]];
-    out = row.is_number() ? put_number_option(out, record, row, prefixes)
-                          : put_text_option(out, record, row, prefixes[0]);
+// MIS's token. A length byte above the capacity is taken as the capacity, as in reading the
+// record. All the capacity's characters are copied at once (the line's room counts them); the
+// token ends after the length.
+static_assert(offset::MIS + 1 + kTextCapacity <= kRecordSize);
+char* put_mis(char* out, const WrittenPrefix& prefix, const std::uint8_t* field) {
+  out = put_prefix(out, prefix);
+  std::memcpy(out, field + 1, kTextCapacity);
+  return out + std::min<std::size_t>(field[0], kTextCapacity);
+}
+
+// The tokens of the elements `away` of `run` (bit i: element i) of the record `bytes`. HOT
+// and MIS are written only with a function.
+char* put_run(char* out, const EntryLinePlan& plan, const Run& run, std::uint64_t away,
+              const std::uint8_t* bytes) {
+  const WrittenPrefix* prefixes = &plan.prefixes[run.element];
+  const std::uint8_t* at = bytes + run.at;
+  switch (run.form) {
+    case RunForm::kByte:
+      return put_bytes(out, prefixes, away, at, 255);
+    case RunForm::kColour:
+      return put_bytes(out, prefixes, away, at, 15);
+    case RunForm::kWord:
+      return put_words(out, prefixes, away, at);
+    case RunForm::kLong:
+      return put_longs(out, prefixes, away, at);
+    case RunForm::kHot:
+      return bytes[offset::function] != 0 ? put_hot(out, prefixes[0], at) : out;
+    case RunForm::kMis:
+      break;
+  }
+  return bytes[offset::function] != 0 ? put_mis(out, prefixes[0], at) : out;
+}
+
+// The function number and the token of every element the record's line holds, run by run in
+// the table's order: each run's elements are found word by word, and written after its last.
+char* put_entry_line(const EntryLinePlan& plan, char* out, const std::uint8_t* bytes) {
+  out = put_short(out, bytes[offset::function]);
+  const Run* run = plan.written.runs.data();
+  std::uint64_t away = 0;  // of the run whose words are being read
+  const RecordWord* const end = plan.written.words.data() + plan.written.word_count;
+  for (const RecordWord* word = plan.written.words.data(); word != end; ++word) {
+    away |= away_elements(*word, bytes);
+    if (!word->ends_run) {
+      continue;
+    }
+    if (away |= run->always; away != 0) {
+      out = put_run(out, plan, *run, away, bytes);
+      away = 0;
+    }
+    ++run;
   }
   return out;
 }
@@ -173,15 +201,25 @@ char* put_entry_line(const OptionTable& table, char* out, const MenuRecord& reco
 }  // namespace
 }  // namespace entry_line_writer
 
-void write_entry_line_with(const OptionTable& table, TextWriter& command,
-                           const MenuRecord& record) {
-  command.compose_line<kLongestEntryLine>([&table, &record](char* line) {
-    return entry_line_writer::put_entry_line(table, line, record);
+void write_entry_line_with(const EntryLinePlan& plan, TextWriter& command,
+                           const std::uint8_t* record) {
+  command.compose_line<kLongestEntryLine>([&plan, record](char* line) {
+    return entry_line_writer::put_entry_line(plan, line, record);
   });
 }
 
+namespace {
+constexpr EntryLinePlan kEntryLinePlan = make_entry_line_plan(kOptionTable);
+}  // namespace
+
+void write_entry_line(TextWriter& command, const std::uint8_t* record) {
+  write_entry_line_with(kEntryLinePlan, command, record);
+}
+
 void write_entry_line(TextWriter& command, const MenuRecord& record) {
-  write_entry_line_with(kOptionTable, command, record);
+  RecordBytes bytes;
+  encode(record, bytes.data());
+  write_entry_line(command, bytes.data());
 }
 
 }  // namespace menu

@@ -1,26 +1,59 @@
-// The splitter's header line and entry loop.
+// The splitter's header line and entry loop, written from each record's bytes as the menu file
+// holds them.
 #include "splitter/split.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "formats/menu_record.h"
 #include "splitter/entry_line_writer.h"
+#include "system/fatal.h"
 
 namespace menu {
+namespace {
 
-void split(MenuReader& records, TextWriter& display, TextWriter& command) {
-  MenuRecord record;  // the record last read; each read overwrites all of it
+// The next record's bytes: where the read buffer holds them, or gathered into `straddling` when
+// they cross the end of a buffer load. A short record is fatal (100), reported at the record's
+// offset, with the record's number and how many of its bytes the file holds.
+const std::uint8_t* next_record(ByteReader& records, RecordBytes& straddling) {
+  const std::uint64_t start = records.offset();
+  const auto bytes = records.take(kRecordSize, straddling.data());
+  if (bytes.size() != kRecordSize) {
+    fatal_short_record(records.path(), start, bytes.size());
+  }
+  return bytes.data();
+}
+
+// A text field: its length byte, then its characters. A length byte above the capacity is
+// taken as the capacity: nothing is read from beyond the field.
+std::string_view text_of(const std::uint8_t* field) {
+  return {reinterpret_cast<const char*>(field + 1), std::min<std::size_t>(field[0], kTextCapacity)};
+}
+
+}  // namespace
+
+void split(ByteReader& records, TextWriter& display, TextWriter& command) {
+  RecordBytes straddling;
   if (!records.at_end()) {
     // Only the header's colours and text are kept; its other fields go nowhere.
-    records.read(record);
+    const std::uint8_t* header = next_record(records, straddling);
     command.begin_line();
-    command.write_number(record.FGC);
+    command.write_number(header[offset::FGC]);
     command.put(' ');
-    command.write_number(record.BGC);
+    command.write_number(header[offset::BGC]);
     command.put(' ');
-    command.write(record.text.view());
+    command.write(text_of(header + offset::text));
     command.end_line();
   }
   while (!records.at_end()) {
-    records.read(record);  // a short record is fatal (100)
-    display.write_line(record.text);
+    const std::uint8_t* record = next_record(records, straddling);  // a short one is fatal (100)
+    // All the text's characters are copied at once; the line ends after its length.
+    const std::string_view text = text_of(record + offset::text);
+    display.compose_line<kTextCapacity>([&text](char* line) {
+      std::memcpy(line, text.data(), kTextCapacity);
+      return line + text.size();
+    });
     write_entry_line(command, record);
   }
 }

@@ -27,6 +27,7 @@ constexpr auto kWithReservedRows = [] {
 static_assert(well_formed(kWithReservedRows));
 constexpr OptionTable kWithReserved = make_option_table(kWithReservedRows);
 static_assert(longest_line(kWithReserved) <= kLongestEntryLine);
+constexpr EntryLinePlan kWithReservedPlan = make_entry_line_plan(kWithReserved);
 
 constexpr std::size_t kReserved = std::tuple_size_v<decltype(MenuRecord::reserved)>;
 const std::string kLast = std::to_string(kReserved);      // the last element's index
@@ -35,7 +36,9 @@ const std::string kPast = std::to_string(kReserved + 1);  // one past it
 std::string line_of(const MenuRecord& record) {
   menu_test::TempDir dir;
   TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
-  write_entry_line_with(kWithReserved, writer, record);
+  RecordBytes bytes;
+  encode(record, bytes.data());
+  write_entry_line_with(kWithReservedPlan, writer, bytes.data());
   writer.close();
   return menu_test::read_file(dir / "cmd");
 }
