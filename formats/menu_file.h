@@ -51,17 +51,17 @@ class MenuReader {
 
   bool at_end() { return bytes_.at_end(); }
 
-  // Reads the next record into `record`, every field overwritten. A short record read is
-  // fatal (100), reported at the record's offset, with the record's number and how many of
+  // The next record's bytes: where the read buffer holds them (until the next call), or
+  // gathered into `straddling` when they cross the end of a buffer load. A short record read
+  // is fatal (100), reported at the record's offset, with the record's number and how many of
   // its bytes the file holds.
-  void read(MenuRecord& record) {
+  const std::uint8_t* next(RecordBytes& straddling) {
     const std::uint64_t start = bytes_.offset();
-    std::uint8_t aside[kRecordSize];  // for a record that straddles two buffer loads
-    const auto bytes = bytes_.take(kRecordSize, aside);
+    const auto bytes = bytes_.take(kRecordSize, straddling.data());
     if (bytes.size() != kRecordSize) {
       fatal_short_record(path_, start, bytes.size());
     }
-    decode(bytes.data(), record);
+    return bytes.data();
   }
   void close() { bytes_.close(); }
 

@@ -199,7 +199,7 @@ inline Split split_in_memory(std::string_view menu_bytes, bool utf8 = false) {
   std::FILE* display_file = open_output(result.display);
   std::FILE* command_file = open_output(result.command);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
-    const Reused<menu::ByteReader, 0> menu(menu_file);
+    const Reused<menu::MenuReader, 0> menu(menu_file);
     const Reused<menu::TextWriter, 0> display(display_file, utf8);
     const Reused<menu::TextWriter, 1> command(command_file, utf8);
     menu::split(*menu, *display, *command);

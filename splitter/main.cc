@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
 
   // Their buffers (64 KiB to read, 64 KiB and the line marks to write) are static, so that
   // nothing large sits on the stack.
-  static menu::ByteReader records(menu_file, menu_path);
+  static menu::MenuReader records(menu_file, menu_path);
   // With --utf8 both text files are written in UTF-8, each beginning with its mark.
   static menu::TextWriter display(display_file, line.options.utf8, display_path);
   static menu::TextWriter command(command_file, line.options.utf8, command_path);

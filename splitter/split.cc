@@ -8,22 +8,9 @@
 
 #include "formats/menu_record.h"
 #include "splitter/entry_line_writer.h"
-#include "system/fatal.h"
 
 namespace menu {
 namespace {
-
-// The next record's bytes: where the read buffer holds them, or gathered into `straddling` when
-// they cross the end of a buffer load. A short record is fatal (100), reported at the record's
-// offset, with the record's number and how many of its bytes the file holds.
-const std::uint8_t* next_record(ByteReader& records, RecordBytes& straddling) {
-  const std::uint64_t start = records.offset();
-  const auto bytes = records.take(kRecordSize, straddling.data());
-  if (bytes.size() != kRecordSize) {
-    fatal_short_record(records.path(), start, bytes.size());
-  }
-  return bytes.data();
-}
 
 // A text field: its length byte, then its characters. A length byte above the capacity is
 // taken as the capacity: nothing is read from beyond the field.
@@ -33,11 +20,11 @@ std::string_view text_of(const std::uint8_t* field) {
 
 }  // namespace
 
-void split(ByteReader& records, TextWriter& display, TextWriter& command) {
+void split(MenuReader& records, TextWriter& display, TextWriter& command) {
   RecordBytes straddling;
   if (!records.at_end()) {
     // Only the header's colours and text are kept; its other fields go nowhere.
-    const std::uint8_t* header = next_record(records, straddling);
+    const std::uint8_t* header = records.next(straddling);
     command.begin_line();
     command.write_number(header[offset::FGC]);
     command.put(' ');
@@ -47,7 +34,7 @@ void split(ByteReader& records, TextWriter& display, TextWriter& command) {
     command.end_line();
   }
   while (!records.at_end()) {
-    const std::uint8_t* record = next_record(records, straddling);  // a short one is fatal (100)
+    const std::uint8_t* record = records.next(straddling);  // a short one is fatal (100)
     // All the text's characters are copied at once; the line ends after its length.
     const std::string_view text = text_of(record + offset::text);
     display.compose_line<kTextCapacity>([&text](char* line) {

@@ -2,12 +2,12 @@
 // per entry record.
 #pragma once
 
+#include "formats/menu_file.h"
 #include "formats/text_file.h"
-#include "system/byte_io.h"
 
 namespace menu {
 
 // `records` reads the menu file.
-void split(ByteReader& records, TextWriter& display, TextWriter& command);
+void split(MenuReader& records, TextWriter& display, TextWriter& command);
 
 }  // namespace menu
