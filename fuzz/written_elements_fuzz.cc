@@ -17,37 +17,18 @@
 #include "formats/option_table.h"
 #include "fuzz/fuzz_io.h"
 #include "splitter/written_elements.h"
+#include "tests/option_rows.h"
 
 namespace menu {
 namespace {
 
-constexpr auto kBackwardRows = [] {
-  std::array<OptionRow, std::size(kOptions)> rows{};
-  std::reverse_copy(std::begin(kOptions), std::end(kOptions), rows.begin());
-  return rows;
-}();
+using test_rows::kBackward;
+using test_rows::kLongRun;
+using test_rows::kWithReserved;
 
-constexpr auto kWithReservedRows = [] {
-  std::array<OptionRow, std::size(kOptions) + 1> rows{};
-  rows[0] = MENU_NUMBER_ROW("R", reserved, kNumberIndexed);
-  std::copy(std::begin(kOptions), std::end(kOptions), rows.begin() + 1);
-  return rows;
-}();
-
-// Bytes over N, G and ST, one after another: a run of the most elements, 64, and one after it.
-constexpr OptionRow kLongRunRows[] = {
-    {"A", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, N), offset::N, Width::kByte, true,
-     kDefaultIndexValue},
-    {"B", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, G), offset::G, Width::kByte, true,
-     kDefaultIndexValue},
-    {"C", OptionKind::kNumberIndexed, 14, offsetof(MenuRecord, ST), offset::ST},
-};
-
-constexpr WrittenPlan kPlans[] = {make_written_plan(kOptions), make_written_plan(kBackwardRows),
-                                  make_written_plan(kWithReservedRows),
-                                  make_written_plan(kLongRunRows)};
-const std::span<const OptionRow> kRows[] = {kOptions, kBackwardRows, kWithReservedRows,
-                                            kLongRunRows};
+constexpr WrittenPlan kPlans[] = {make_written_plan(kOptions), make_written_plan(kBackward),
+                                  make_written_plan(kWithReserved), make_written_plan(kLongRun)};
+const std::span<const OptionRow> kRows[] = {kOptions, kBackward, kWithReserved, kLongRun};
 
 }  // namespace
 }  // namespace menu

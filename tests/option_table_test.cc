@@ -11,21 +11,14 @@
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
 #include "splitter/entry_line_writer.h"
+#include "tests/option_rows.h"
 #include "tests/temp_files.h"
 
 namespace menu {
 namespace {
 
-// The joiner's and splitter's table with one more row in front: "/R1=" and on fill the
-// record's reserved bytes, left out at 0.
-constexpr auto kWithReservedRows = [] {
-  std::array<OptionRow, std::size(kOptions) + 1> rows{};
-  rows[0] = MENU_NUMBER_ROW("R", reserved, kNumberIndexed);
-  std::copy(std::begin(kOptions), std::end(kOptions), rows.begin() + 1);
-  return rows;
-}();
-static_assert(well_formed(kWithReservedRows));
-constexpr OptionTable kWithReserved = make_option_table(kWithReservedRows);
+// The joiner's and splitter's table with one more row in front, over the reserved bytes.
+constexpr OptionTable kWithReserved = make_option_table(test_rows::kWithReserved);
 static_assert(longest_line(kWithReserved) <= kLongestEntryLine);
 constexpr EntryLinePlan kWithReservedPlan = make_entry_line_plan(kWithReserved);
 

@@ -8,38 +8,14 @@
 #include <random>
 
 #include "gtest/gtest.h"
+#include "tests/option_rows.h"
 
 namespace menu {
 namespace {
 
-// The splitter's rows backwards: no element follows its neighbour in the record. (The joiner
-// could not read by it: "N" would take the tokens of "NF".)
-constexpr auto kBackwardRows = [] {
-  std::array<OptionRow, std::size(kOptions)> rows{};
-  std::reverse_copy(std::begin(kOptions), std::end(kOptions), rows.begin());
-  return rows;
-}();
-
-// The splitter's rows after one that reads the reserved bytes, the record's last: elements
-// numbered across a word of the set, and words at the record's end.
-constexpr auto kWithReservedRows = [] {
-  std::array<OptionRow, std::size(kOptions) + 1> rows{};
-  rows[0] = MENU_NUMBER_ROW("R", reserved, kNumberIndexed);
-  std::copy(std::begin(kOptions), std::end(kOptions), rows.begin() + 1);
-  return rows;
-}();
-static_assert(well_formed(kWithReservedRows));
-
-// Three rows of bytes over N, G and ST, 78 elements one after another in the table and in the
-// record: a run of the most elements, 64, and one after it.
-constexpr OptionRow kLongRunRows[] = {
-    {"A", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, N), offset::N, Width::kByte, true,
-     kDefaultIndexValue},
-    {"B", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, G), offset::G, Width::kByte, true,
-     kDefaultIndexValue},
-    {"C", OptionKind::kNumberIndexed, 14, offsetof(MenuRecord, ST), offset::ST},
-};
-static_assert(well_formed(kLongRunRows));
+using test_rows::kBackward;
+using test_rows::kLongRun;
+using test_rows::kWithReserved;
 
 struct Table {
   const char* name;
@@ -47,13 +23,13 @@ struct Table {
   const WrittenPlan& plan;
 };
 constexpr WrittenPlan kPlan = make_written_plan(kOptions);
-constexpr WrittenPlan kBackwardPlan = make_written_plan(kBackwardRows);
-constexpr WrittenPlan kWithReservedPlan = make_written_plan(kWithReservedRows);
-constexpr WrittenPlan kLongRunPlan = make_written_plan(kLongRunRows);
+constexpr WrittenPlan kBackwardPlan = make_written_plan(kBackward);
+constexpr WrittenPlan kWithReservedPlan = make_written_plan(kWithReserved);
+constexpr WrittenPlan kLongRunPlan = make_written_plan(kLongRun);
 const Table kTables[] = {{"splitter's", kOptions, kPlan},
-                         {"backward", kBackwardRows, kBackwardPlan},
-                         {"with reserved", kWithReservedRows, kWithReservedPlan},
-                         {"long run", kLongRunRows, kLongRunPlan}};
+                         {"backward", kBackward, kBackwardPlan},
+                         {"with reserved", kWithReserved, kWithReservedPlan},
+                         {"long run", kLongRun, kLongRunPlan}};
 
 RecordBytes bytes_of(const MenuRecord& record) {
   RecordBytes bytes;

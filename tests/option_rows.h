@@ -1,0 +1,45 @@
+// Option tables other than the programs' one, made from its rows, for the tests and fuzz
+// targets that hold the table's users to any table.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
+
+#include "formats/menu_record.h"
+#include "formats/option_table.h"
+
+namespace menu::test_rows {
+
+// The programs' rows after one more in front: "/R1=" and on fill the record's reserved bytes,
+// the record's last, left out at 0 (elements numbered across a word of the splitter's set, and
+// words at the record's end).
+inline constexpr auto kWithReserved = [] {
+  std::array<OptionRow, std::size(kOptions) + 1> rows{};
+  rows[0] = MENU_NUMBER_ROW("R", reserved, kNumberIndexed);
+  std::copy(std::begin(kOptions), std::end(kOptions), rows.begin() + 1);
+  return rows;
+}();
+static_assert(well_formed(kWithReserved));
+
+// The programs' rows backwards: no element follows its neighbour in the record. (The joiner
+// could not read by it: "N" would take the tokens of "NF".)
+inline constexpr auto kBackward = [] {
+  std::array<OptionRow, std::size(kOptions)> rows{};
+  std::reverse_copy(std::begin(kOptions), std::end(kOptions), rows.begin());
+  return rows;
+}();
+
+// Three rows of bytes over N, G and ST, 78 elements one after another in the table and in the
+// record: a run of the most elements, 64, and one after it.
+inline constexpr OptionRow kLongRun[] = {
+    {"A", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, N), offset::N, Width::kByte, true,
+     kDefaultIndexValue},
+    {"B", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, G), offset::G, Width::kByte, true,
+     kDefaultIndexValue},
+    {"C", OptionKind::kNumberIndexed, 14, offsetof(MenuRecord, ST), offset::ST},
+};
+static_assert(well_formed(kLongRun));
+
+}  // namespace menu::test_rows
