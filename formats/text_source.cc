@@ -294,6 +294,7 @@ int TextSource::decode_utf16() {
 
 bool TextSource::next_window() {
   window_position_ += static_cast<std::size_t>(end_ - begin_);
+  begin_ = pos_ = end_;  // an empty window until the next: a stop on the way sees the position
   if (encoding_ == Encoding::kUndecided) {
     decide_encoding();
   }

@@ -290,7 +290,7 @@ TEST(Unicode, ABadSequenceIsFatalAtItsOffsetAndReplacesNothing) {
   }
 }
 
-TEST(Unicode, WithUtf8TheWarningsQuoteTheTextInUtf8) {
+TEST(Unicode, TheWarningsQuoteTheTextInTheCommandFilesEncoding) {
   const UnicodeCase cases[] = {
       {"--utf8",
        {"--utf8", "main"},
@@ -299,12 +299,37 @@ TEST(Unicode, WithUtf8TheWarningsQuoteTheTextInUtf8) {
        "WARNING : é is not a number. Value 0 used.\nWARNING : É is not supported. Ignoring "
        "command.\n",
        header(7, 0) + entry(1, "a")},
-      // Without it, the stored bytes as they are.
+      // Without it, in the file's own encoding.
       {"UTF-8 by its mark",
        {"main"},
        "a\r\n",
        kMark + "7 0 \r\n1 /SEC=é\r\n",
+       "WARNING : é is not a number. Value 0 used.\n",
+       header(7, 0) + entry(1, "a")},
+      {"UTF-8 found",
+       {"main"},
+       "a\r\n",
+       "7 0 \r\n1 /SEC=é\r\n",
+       "WARNING : é is not a number. Value 0 used.\n",
+       header(7, 0) + entry(1, "a")},
+      {"UTF-16",
+       {"main"},
+       "a\r\n",
+       utf16(u"7 0 \r\n1 /SEC=é\r\n", true),
+       "WARNING : é is not a number. Value 0 used.\n",
+       header(7, 0) + entry(1, "a")},
+      // A UTF-8 display file changes nothing for the command file's quotes.
+      {"code page 437",
+       {"main"},
+       "é\r\n",
+       "7 0 \r\n1 /SEC=\x82\r\n",
        "WARNING : \x82 is not a number. Value 0 used.\n",
+       header(7, 0) + entry(1, "\x82")},
+      {"code page 437 with --cp437",
+       {"--cp437", "main"},
+       "a\r\n",
+       "7 0 \r\n1 /SEC=é\r\n",
+       "WARNING : é is not a number. Value 0 used.\n",
        header(7, 0) + entry(1, "a")},
   };
   for (const UnicodeCase& c : cases) {
@@ -348,7 +373,7 @@ TEST(Utf8Split, IsTheCodePage437SplitInUtf8AndJoinsBackToTheSameMenu) {
     const RunResult iconv = run(dir / "cp437", "iconv", {"-f", "IBM437", "-t", "UTF-8", file});
     ASSERT_EQ(iconv.status, 0) << iconv.err;
     const std::string utf8 = read_file(dir / "utf8" / file);
-    EXPECT_TRUE(utf8 == kMark + iconv.out) << first_difference(utf8, kMark + iconv.out);
+    EXPECT_TRUE(utf8 == iconv.out) << first_difference(utf8, iconv.out);
   }
   // Joined again, each pair gives the same menu bytes and console lines.
   const RunResult from_cp437 = run(dir / "cp437", kPageweld, {"m"});
@@ -361,13 +386,13 @@ TEST(Utf8Split, IsTheCodePage437SplitInUtf8AndJoinsBackToTheSameMenu) {
   EXPECT_EQ(read_file(dir / "utf8/m.mnu"), read_file(dir / "cp437/m.mnu"));
 }
 
-TEST(Utf8Split, OfAnEmptyMenuWritesTheMarksAlone) {
+TEST(Utf8Split, OfAnEmptyMenuWritesEmptyFiles) {
   TempDir dir;
   write_file(dir / "m.mnu", "");
   const RunResult split = run(dir.path(), kPagesnip, {"--utf8", "m"});
   EXPECT_EQ(split.out, kSnipBanner + kDone);
-  EXPECT_EQ(read_file(dir / "m.dis"), kMark);
-  EXPECT_EQ(read_file(dir / "m.cmd"), kMark);
+  EXPECT_EQ(read_file(dir / "m.dis"), "");
+  EXPECT_EQ(read_file(dir / "m.cmd"), "");
   EXPECT_EQ(run(dir.path(), kPageweld, {"m"}).out, kWeldBanner + kDone);
   EXPECT_EQ(read_file(dir / "m.mnu"), "");
 }
@@ -382,7 +407,8 @@ TEST(Utf8Split, OfTheExamplesJoinsBackToTheirBytes) {
     ASSERT_EQ(run(dir.path(), kPageweld, {"m"}).status, 0);
     const std::string joined = read_file(dir / "m.mnu");
     ASSERT_EQ(run(dir.path(), kPagesnip, {"--utf8", "m"}).status, 0);
-    EXPECT_EQ(read_file(dir / "m.dis").substr(0, 3), kMark);
+    // No mark: the file begins with its text (an escape sequence in both).
+    EXPECT_EQ(read_file(dir / "m.dis").substr(0, 2), "\x1B[");
     const RunResult again = run(dir.path(), kPageweld, {"m"});
     EXPECT_EQ(again.out, kWeldBanner + kDone);
     EXPECT_EQ(read_file(dir / "m.mnu"), joined);
