@@ -29,7 +29,7 @@ inline constexpr char kCR = '\r';
 inline constexpr char kLF = '\n';
 inline constexpr char kCtrlZ = '\x1A';
 
-class TextReader : private Locator {
+class TextReader final : private Locator {
  public:
   // `path` names the file in its warnings and diagnostics; `mode` is the options' way of
   // reading it (see TextSource for the encodings a file may be in).

@@ -301,15 +301,19 @@ bool TextSource::next_window() {
   if (encoding_ == Encoding::kAsciiSoFar) {
     const auto chunk = raw_.available();
     const std::size_t ascii = first_high_byte(chunk);
-    if (ascii != 0 || chunk.empty()) {
+    if (std::memchr(chunk.data(), kCtrlZ, ascii) != nullptr) {
+      // The file ends before a byte above 127: it reads the same either way.
+      encoding_ = Encoding::kCodePage437;
+    } else if (ascii != 0 || chunk.empty()) {
       window_offset_ = raw_.offset();
       raw_.skip(ascii);  // as in a code page 437 file, up to the byte above 127
       begin_ = pos_ = chunk.data();
       load_end_ = chunk.data() + chunk.size();
       end_ = begin_ + ascii;
       return pos_ != end_;
+    } else {
+      decide_at_high_byte();
     }
-    decide_at_high_byte();
   }
   if (encoding_ == Encoding::kCodePage437) {
     const auto chunk = raw_.available();
