@@ -246,9 +246,10 @@ void TextWriter::decide(bool more) {
   if (!why.empty()) {
     state_ = State::kUtf8;
     tell_program(Message::kWrittenInUtf8,
-                 {path_, held.released ? " from its first byte above 127 on (no mark: the bytes "
-                                         "before it are ASCII)"
-                                       : " with the mark EF BB BF",
+                 {path_,
+                  held.released ? " from its first byte above 127 on (no mark: the bytes "
+                                  "before it are ASCII)"
+                                : " with the mark EF BB BF",
                   why});
     if (!held.released) {
       bytes_.write("\xEF\xBB\xBF", 3);

@@ -63,9 +63,9 @@ bool is_character(char32_t c, char32_t least) {
 // A character that a diagnostic shows as itself beside its number: none of the controls, the
 // marks that change the way text runs, or the noncharacters.
 bool shows(char32_t c) {
-  return c >= 0xA0 && c != 0xAD && !(c >= 0x200B && c <= 0x200F) &&
-         !(c >= 0x2028 && c <= 0x202E) && !(c >= 0x2060 && c <= 0x206F) && c != 0xFEFF &&
-         !(c >= 0xFFF0 && c <= 0xFFFF) && (c & 0xFFFE) != 0xFFFE;
+  return c >= 0xA0 && c != 0xAD && !(c >= 0x200B && c <= 0x200F) && !(c >= 0x2028 && c <= 0x202E) &&
+         !(c >= 0x2060 && c <= 0x206F) && c != 0xFEFF && !(c >= 0xFFF0 && c <= 0xFFFF) &&
+         (c & 0xFFFE) != 0xFFFE;
 }
 
 void append_utf8(char32_t c, std::string& out) {
@@ -329,14 +329,8 @@ bool TextSource::next_window() {
   return pos_ != end_;
 }
 
-void TextSource::bad_sequence() const {
+std::string TextSource::bad_text() const {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  Place place;
-  if (locator_ != nullptr) {
-    place = locator_->place_of_next();
-  } else {
-    place.path = raw_.path();
-  }
   std::string what;
   if (bad_is_character_) {
     char number[16];
@@ -347,35 +341,58 @@ void TextSource::bad_sequence() const {
       append_utf8(bad_character_, what);
       what += ')';
     }
-  } else {
-    what = bad_size_ == 1 ? "the byte " : "the bytes ";
-    for (std::size_t i = 0; i < bad_size_; ++i) {
-      what += kHex[bad_[i] >> 4];
-      what += kHex[bad_[i] & 15];
-      what += i + 1 < bad_size_ ? " " : "";
-    }
-    what += bad_size_ == 1 ? " is" : " are";
+    return what;
   }
+  what = bad_size_ == 1 ? "the byte " : "the bytes ";
+  for (std::size_t i = 0; i < bad_size_; ++i) {
+    what += kHex[bad_[i] >> 4];
+    what += kHex[bad_[i] & 15];
+    what += i + 1 < bad_size_ ? " " : "";
+  }
+  what += bad_size_ == 1 ? " is" : " are";
+  return what;
+}
+
+std::string_view TextSource::why_text() const {
+  switch (why_) {
+    case Why::kFound:
+      return "its bytes from the first one above 127 on are UTF-8";
+    case Why::kOption:
+      return "--utf8";
+    case Why::kMark:
+      break;
+  }
+  switch (encoding_) {
+    case Encoding::kUtf16LE:
+      return "its mark FF FE";
+    case Encoding::kUtf16BE:
+      return "its mark FE FF";
+    default:
+      return "its mark EF BB BF";
+  }
+}
+
+void TextSource::bad_sequence() const {
+  Place place;
+  if (locator_ != nullptr) {
+    place = locator_->place_of_next();
+  } else {
+    place.path = raw_.path();
+  }
+  const std::string what = bad_text();
   const bool utf8 = encoding_ == Encoding::kUtf8;
-  const std::string_view read_as = utf8 ? "UTF-8"
+  const std::string_view read_as = utf8                              ? "UTF-8"
                                    : encoding_ == Encoding::kUtf16LE ? "UTF-16 little-endian"
                                                                      : "UTF-16 big-endian";
-  std::string_view why = "--utf8";
-  if (why_ == Why::kFound) {
-    why = "its bytes from the first one above 127 on are UTF-8";
-  } else if (why_ == Why::kMark) {
-    why = utf8                                    ? "its mark EF BB BF"
-          : encoding_ == Encoding::kUtf16LE ? "its mark FF FE"
-                                            : "its mark FE FF";
-  }
   const std::string_view way_out = why_ == Why::kOption
                                        ? "drop --utf8, or give --cp437, to read it byte for byte"
                                        : "--cp437 reads it byte for byte";
   const std::string line =
       bad_is_character_
-          ? diagnostic(place, Kind::kError, Message::kLacksCharacter, {what, read_as, why, way_out})
+          ? diagnostic(place, Kind::kError, Message::kLacksCharacter,
+                       {what, read_as, why_text(), way_out})
           : diagnostic(place, Kind::kError, Message::kBadSequence,
-                       {what, utf8 ? "UTF-8" : "UTF-16", read_as, why, way_out});
+                       {what, utf8 ? "UTF-8" : "UTF-16", read_as, why_text(), way_out});
   fatal_io_error(EILSEQ, end_offset_, line);
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "system/byte_io.h"
@@ -129,6 +130,10 @@ class TextSource {
   void decode_block();
   // The fatal error at a bad sequence (EILSEQ), with its file offset and its place.
   [[noreturn]] void bad_sequence() const;
+  // The bad sequence's character ("U+2713 (✓)") or bytes ("the bytes C3 28 are").
+  std::string bad_text() const;
+  // Why the file is read as it is ("its mark EF BB BF").
+  std::string_view why_text() const;
   // The stored byte of the next character, -1 at the end of the file, -2 for a bad sequence
   // (its bytes in bad_, the character in bad_character_ when it is one code page 437 lacks).
   int decode_utf8();
@@ -157,8 +162,8 @@ class TextSource {
   const std::uint8_t* pos_ = nullptr;
   const std::uint8_t* end_ = nullptr;
   const std::uint8_t* load_end_ = nullptr;  // a code page 437 window: the end of its load
-  std::uint64_t window_position_ = 0;  // stored bytes before begin_
-  std::uint64_t window_offset_ = 0;    // file offset of *begin_
+  std::uint64_t window_position_ = 0;       // stored bytes before begin_
+  std::uint64_t window_offset_ = 0;         // file offset of *begin_
 
   // Unicode files: a block of stored bytes and where each begins in the file, relative to
   // window_offset_. Untouched for a code page 437 file.

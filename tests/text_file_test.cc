@@ -259,7 +259,9 @@ TEST(TextWriter, LinesMadeInPlaceAreWholeAcrossBufferEnds) {
 // Decoding stops at a Ctrl-Z: the stored bytes end with it, whatever follows.
 TEST(TextSource, DecodingStopsAtACtrlZ) {
   TempDir dir;
-  write_file(dir / "t", "a\r\n\x1A\xC3\xA9" "b");
+  write_file(dir / "t",
+             "a\r\n\x1A\xC3\xA9"
+             "b");
   TextSource source(std::fopen((dir / "t").string().c_str(), "rb"), TextMode::kUtf8, "t");
   const auto stored = source.available();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored.data()), stored.size()), "a\r\n\x1A");
