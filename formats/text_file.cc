@@ -171,6 +171,7 @@ struct TextWriter::Held {
   std::size_t line_count = 0;
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
   std::size_t first_high = kNone;  // the first held byte above 127
+  bool ctrl_z_first = false;       // a Ctrl-Z came before it: the file ends there
   bool released = false;           // lines have gone out: no mark can come first
 };
 
@@ -206,6 +207,7 @@ void TextWriter::hold(std::string_view s) {
     if (ascii != s.size()) {
       held.first_high = held.size + ascii;
     }
+    held.ctrl_z_first = held.ctrl_z_first || std::memchr(s.data(), kCtrlZ, ascii) != nullptr;
   }
   std::memcpy(held.bytes.data() + held.size, s.data(), s.size());
   held.size += s.size();
@@ -234,7 +236,7 @@ void TextWriter::decide(bool more) {
       why = "UTF-16, as it begins with a UTF-16 mark and holds a 00 after it";
     }
   }
-  if (why.empty() && held.first_high != Held::kNone) {
+  if (why.empty() && held.first_high != Held::kNone && !held.ctrl_z_first) {
     const Bytes window = bytes.substr(held.first_high, kUtf8Window);
     // As the reader looks: a sequence cut at a full window's end counts as UTF-8 (and so,
     // for safety, at the end of an early decision's).
