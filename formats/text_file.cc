@@ -35,6 +35,34 @@ const std::uint8_t* find_bare_lf(const std::uint8_t* from, const std::uint8_t* e
   return end;
 }
 
+// True when no byte of `line` is above 127 or a Ctrl-Z, looked at eight bytes at a time (a
+// Ctrl-Z is a zero byte of the word XOR 1A 1A ...; exact where no byte is above 127).
+bool plain_ascii(std::string_view line) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHigh = 0x80 * kOnes;
+  constexpr std::uint64_t kCtrlZs = 0x1A * kOnes;
+  const std::size_t n = line.size();
+  std::uint64_t seen = 0;
+  const auto look = [&seen, &line](std::size_t at) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, line.data() + at, 8);
+    const std::uint64_t z = eight ^ kCtrlZs;
+    seen |= eight | ((z - kOnes) & ~z);
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      look(i);
+    }
+    look(n - 8);  // the last eight, over some already seen
+  } else {
+    for (const char c : line) {
+      const auto b = static_cast<std::uint8_t>(c);
+      seen |= b | static_cast<std::uint64_t>(b == kCtrlZ) << 7;
+    }
+  }
+  return (seen & kHigh) == 0;
+}
+
 }  // namespace
 
 std::size_t TextReader::before_ctrl_z(std::basic_string_view<std::uint8_t> chunk) {
@@ -181,7 +209,7 @@ TextWriter::TextWriter(std::FILE* file, TextMode mode, std::string_view path)
     state_ = State::kUtf8;
   } else if (mode == TextMode::kDecide) {
     state_ = State::kHolding;
-    held_ = std::make_unique<Held>();
+    held_ = std::make_unique_for_overwrite<Held>();  // its arrays filled only as used
   }
 }
 
@@ -218,10 +246,31 @@ void TextWriter::line_held() {
   if (held.first_high == Held::kNone) {
     if (held.size >= kUtf8Window) {
       release();  // ASCII: it reads the same either way
+      state_ = held.ctrl_z_first ? State::kAsIs : State::kWatching;
     }
   } else if (held.size - held.first_high >= kUtf8Window) {
     decide(true);
   }
+}
+
+bool TextWriter::watched(std::string_view line) {
+  if (plain_ascii(line)) {
+    return true;
+  }
+  const std::size_t ascii =
+      first_high_byte({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+  if (std::memchr(line.data(), kCtrlZ, ascii) != nullptr) {
+    state_ = State::kAsIs;  // the file ends for the reader before any byte above 127
+    held_.reset();
+    return true;
+  }
+  if (ascii == line.size()) {
+    return true;
+  }
+  state_ = State::kHolding;
+  hold_line_start();
+  hold(line);
+  return false;
 }
 
 void TextWriter::decide(bool more) {
@@ -281,7 +330,7 @@ void TextWriter::release() {
 }
 
 bool TextWriter::flush_for_exit(int& number, std::uint64_t& offset, std::string& diagnostic) {
-  if (state_ != State::kHolding || bytes_.failed()) {
+  if ((state_ != State::kHolding && state_ != State::kWatching) || bytes_.failed()) {
     return true;  // the buffer flushes itself; after a failure nothing more is offered
   }
   Held& held = *held_;
@@ -310,7 +359,7 @@ bool TextWriter::flush_for_exit(int& number, std::uint64_t& offset, std::string&
 }
 
 void TextWriter::close() {
-  if (state_ == State::kHolding) {
+  if (state_ == State::kHolding || state_ == State::kWatching) {
     decide(false);
   }
   bytes_.close();

@@ -232,6 +232,17 @@ class TextWriter final : public Flushable {
   // nothing past chars + kMost. Made straight in the buffer when it has the room.
   template <std::size_t kMost, typename Compose>
   void compose_line(Compose compose) {
+    if (state_ == State::kWatching) {
+      // Made in place as usual; a line with a byte above 127 is taken back and held.
+      bytes_.make_unit<kMost + 2>([this, &compose](std::uint8_t* bytes) {
+        char* const line = reinterpret_cast<char*>(bytes);
+        char* const end = compose(line);
+        std::memcpy(end, "\r\n", 2);
+        const auto n = static_cast<std::size_t>(end + 2 - line);
+        return watched({line, n}) ? n : 0;
+      });
+      return;
+    }
     if (state_ != State::kAsIs) {
       begin_line();
       std::array<char, kMost> line;
@@ -250,6 +261,9 @@ class TextWriter final : public Flushable {
 
   // A line composed in pieces.
   void begin_line() {
+    if (state_ == State::kWatching) {
+      state_ = State::kHolding;  // a line in pieces is held
+    }
     if (state_ == State::kHolding) {
       hold_line_start();
     } else {
@@ -265,6 +279,7 @@ class TextWriter final : public Flushable {
         write_utf8(s);
         break;
       case State::kHolding:
+      case State::kWatching:
         hold(s);
         break;
     }
@@ -294,7 +309,9 @@ class TextWriter final : public Flushable {
   static constexpr std::size_t kLongestHeldLine = 4096;
 
  private:
-  enum class State : std::uint8_t { kAsIs, kUtf8, kHolding };
+  // kWatching: the first kUtf8Window bytes, all below 128, have gone out; lines go out as they
+  // are until one holds a byte above 127, which is then held.
+  enum class State : std::uint8_t { kAsIs, kUtf8, kHolding, kWatching };
   struct Held;
 
   void write_utf8(std::string_view s);
@@ -303,6 +320,9 @@ class TextWriter final : public Flushable {
   // After each held line: the held ASCII lines go out once kUtf8Window of them are held, and
   // the way of writing is decided once kUtf8Window bytes from the first byte above 127 are.
   void line_held();
+  // A line made in place while watching: true when it goes out as it is; false when it holds a
+  // byte above 127 and is held instead.
+  bool watched(std::string_view line);
   void decide(bool more);
   // Writes out the held lines, as they are or in UTF-8.
   void release();
