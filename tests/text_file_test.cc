@@ -288,26 +288,47 @@ TEST(TextReader, LoneCrsInUtf16StandAtTheirOffsets) {
 }
 
 // A split's text whose first byte above 127 comes after 64 KiB of ASCII, already written out:
-// the rest is written in UTF-8 without a mark, and reads back as the bytes written.
+// the rest is written in UTF-8 without a mark, and reads back as the bytes written; but after a
+// Ctrl-Z, which ends the file for the reader, as it stands. Lines made whole and in pieces.
 TEST(TextWriter, UndecidedPast64KiBWritesTheRestInUtf8WithoutAMark) {
-  TempDir dir;
-  TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"), TextMode::kDecide, "t");
-  std::string ascii;
-  while (ascii.size() < 70000) {
-    writer.write_line(std::string(98, 'x'));
-    ascii += std::string(98, 'x') + "\r\n";
+  for (const bool whole : {true, false}) {
+    for (const bool ctrl_z : {false, true}) {
+      SCOPED_TRACE(std::string(whole ? "whole" : "pieces") + (ctrl_z ? ", Ctrl-Z" : ""));
+      TempDir dir;
+      TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"), TextMode::kDecide, "t");
+      const auto line = [&writer, whole](const std::string& text) {
+        if (whole) {
+          writer.write_line(BoundedString<135>(text));
+        } else {
+          writer.write_line(text);
+        }
+      };
+      std::string written;
+      while (written.size() < 70000) {
+        line(std::string(98, 'x'));
+        written += std::string(98, 'x') + "\r\n";
+      }
+      if (ctrl_z) {
+        line("\x1A");
+        written += "\x1A\r\n";
+      }
+      line("\xC3\xA9");
+      writer.close();
+      EXPECT_EQ(read_file(dir / "t"),
+                written + (ctrl_z ? "\xC3\xA9\r\n" : "\xE2\x94\x9C\xE2\x8C\x90\r\n"));
+      if (ctrl_z) {
+        continue;
+      }
+      TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+      std::string last(8, '\0');
+      std::size_t kept = 0;
+      while (!reader.at_end()) {
+        kept = reader.read_line(last.data(), last.size());
+      }
+      EXPECT_EQ(last.substr(0, kept), "\xC3\xA9");
+      reader.close();
+    }
   }
-  writer.write_line("\xC3\xA9");
-  writer.close();
-  EXPECT_EQ(read_file(dir / "t"), ascii + "\xE2\x94\x9C\xE2\x8C\x90\r\n");
-  TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
-  std::string last(8, '\0');
-  std::size_t kept = 0;
-  while (!reader.at_end()) {
-    kept = reader.read_line(last.data(), last.size());
-  }
-  EXPECT_EQ(last.substr(0, kept), "\xC3\xA9");
-  reader.close();
 }
 
 }  // namespace
