@@ -309,8 +309,8 @@ TEST(TextWriter, UndecidedPast64KiBWritesTheRestInUtf8WithoutAMark) {
         written += std::string(98, 'x') + "\r\n";
       }
       if (ctrl_z) {
-        line("\x1A");
-        written += "\x1A\r\n";
+        line("Ctrl-Z \x1A there");  // eight bytes and more: looked at a word at a time
+        written += "Ctrl-Z \x1A there\r\n";
       }
       line("\xC3\xA9");
       writer.close();
