@@ -47,6 +47,10 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     }
     line.options.*flag = true;
   }
+  if (line.options.utf8 && line.options.cp437) {
+    line.why = CommandLine::Why::kUtf8AndCp437;
+    return line;
+  }
   if (i + 1 != argc) {
     if (i + 1 < argc) {
       line.why = CommandLine::Why::kExtraArgument;  // more than one base name

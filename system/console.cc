@@ -152,6 +152,9 @@ CommandLine start_program(int argc, char** argv, std::string_view banner,
         case CommandLine::Why::kExtraArgument:
           tell_program(Message::kExtraArgument, {printable(line.stray)});
           break;
+        case CommandLine::Why::kUtf8AndCp437:
+          tell_program(Message::kUtf8AndCp437);
+          break;
       }
       std::exit(kUsageErrorStatus);
   }

@@ -294,6 +294,26 @@ bad_utf16() {
   printf 'old menu' >main.mnu
   printf '\xFF\xFEA\0b\0\r\0\n\0\x13\x27' >main.dis
 }
+utf16le_plain() { utf16 UTF-16LE '\xFF\xFE'; }
+c3_a9() { # "├⌐" in code page 437, é in UTF-8
+  printf '\xC3\xA9 Caf\xC3\xA9\r\nTwo\r\n' >e.dis
+  printf '7 1 \xC3\xA9\r\n1 /SEC=1\r\n2 /SEC=\xC3\xA9\r\n' >e.cmd
+}
+utf8_turns_bad() { # UTF-8 found, a byte FF past the window, on line 703
+  { printf 'pad\r\n\xC3\xA9\r\n'; for i in $(seq 700); do printf '%098d\r\n' 0; done; } >late.dis
+  perl -e 'BEGIN { binmode STDIN; binmode STDOUT } local $/; $_ = <STDIN>; substr($_, 65541, 1) = "\xFF"; print' \
+    <late.dis >late.tmp && mv late.tmp late.dis
+  { printf '7 0 \r\n'; for i in $(seq 702); do printf '1\r\n'; done; } >late.cmd
+}
+lacks_char() { # U+1F600 under --utf8
+  printf 'ab\xF0\x9F\x98\x80\r\n' >smile.dis
+  printf '7 0 \r\n1\r\n' >smile.cmd
+}
+odd_texts_menu() { # texts that would read back otherwise: ∩╗┐ first, and ├⌐
+  printf '\xEF\xBB\xBFone\r\n\xC3\xA9\r\n' >odd.dis
+  printf '7 1 \r\n1 /MIS=\xC3\xA9\r\n2\r\n' >odd.cmd
+  "$linux_pageweld" --cp437 odd >/dev/null && rm odd.dis odd.cmd
+}
 welcome_menu() { cp "$examples"/welcome.* . && "$linux_pageweld" welcome >/dev/null && rm welcome.dis welcome.cmd; }
 dotted_v2() { examples_main; cp "$examples"/welcome.dis main.v2.dis; cp "$examples"/welcome.cmd main.v2.cmd; }
 dash_name() { cp "$examples"/main.dis ./-x.dis; cp "$examples"/main.cmd ./-x.cmd; }
@@ -359,6 +379,16 @@ compare ff_fe_code_page_437 pageweld ff_fe_cp437 ff -- ff
 eilseq=1 compare bad_utf8_84 pageweld bad_utf8 main -- main
 eilseq=1 compare bad_utf16_84 pageweld bad_utf16 main -- main
 compare split_utf8 pagesnip welcome_menu --utf8 welcome -- --utf8 welcome
+compare utf8_without_mark pageweld utf8_plain welcome -- welcome
+compare utf16_le_with_utf8_option pageweld utf16le_plain --utf8 welcome -- --utf8 welcome
+compare c3_a9_as_utf8 pageweld c3_a9 e -- e
+compare c3_a9_with_cp437 pageweld c3_a9 --cp437 e -- --cp437 e
+compare utf8_mark_with_cp437 pageweld utf8_mark --cp437 welcome -- --cp437 welcome
+eilseq=1 compare utf8_turns_bad_84 pageweld utf8_turns_bad late -- late
+eilseq=1 compare lacks_character_84 pageweld lacks_char --utf8 smile -- --utf8 smile
+compare split_would_read_otherwise pagesnip odd_texts_menu odd -- odd
+compare split_with_cp437 pagesnip odd_texts_menu --cp437 odd -- --cp437 odd
+compare utf8_and_cp437 pageweld empty_dir --utf8 --cp437 a -- --utf8 --cp437 a
 compare dotted_base_v2 pageweld dotted_v2 main.v2 -- main.v2
 compare dash_name_after_options_end pageweld dash_name @--@ -x -- @--@ -x
 compare dash_name_dot_slash pageweld dash_name ./-x -- ./-x
