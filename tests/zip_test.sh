@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows zip: `cpack -G ZIP` in the Windows build makes pageweld-0.2-win64.zip with exactly
-# the programs, README.txt (the warning that a .cmd file runs, then a Windows quick start), LICENSE.txt, the example menus and the
-# manual pages as text, every text file in CR LF; the programs need no DLL beyond the system's,
-# carry a version resource and a manifest (long paths, the Windows versions), and run from the
-# unpacked zip under Wine: a bundled example joins and splits back to the same files, also in a
-# folder whose path is over 260 characters.
+# the programs, README.txt (the warning that a .cmd file runs, then a Windows quick start),
+# LICENSE.txt, the example menus and the manual pages as text, every text file in CR LF; the
+# programs need no DLL beyond the system's, carry a version resource and a manifest (long
+# paths, the Windows versions), and run from the unpacked zip under Wine: a bundled example
+# joins and splits back to the same files, also in a folder whose path is over 260 characters.
 #   zip_test.sh CPACK BUILD_DIR EXAMPLES_DIR
 set -uo pipefail
 skip_status=77  # CTest: skipped
