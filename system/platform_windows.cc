@@ -1,6 +1,6 @@
 // The programs' operating-system side on Windows: paths are UTF-8 inside the programs and
 // UTF-16 at every call that names a file; errors are the C runtime's errno values, so that the
-// statuses are those of the other systems.
+// statuses are those of the other systems, and their texts the system's own (error_text()).
 // rand_s, the system's random numbers, is declared only on request.
 #define _CRT_RAND_S
 // windows.h first: the other system headers need its types.
