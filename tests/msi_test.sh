@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The Windows installer: the target `msi` makes pageweld-0.2-win64.msi, which holds the zip's
-# files, names its product, version and publisher, and under Wine installs quietly (msiexec /i
+# files and no other, names its product, version and publisher, and under Wine installs quietly (msiexec /i
 # ... /qn) into Program Files\pageweld, adds that folder to the system's PATH, so that a new
 # cmd.exe finds both programs, and appears among the installed programs; msiexec /x removes
 # every file, the folder, the PATH entry and the entry among the installed programs.
-#   msi_test.sh CMAKE BUILD_DIR EXAMPLES_DIR
+#   msi_test.sh CMAKE CPACK BUILD_DIR EXAMPLES_DIR
 set -uo pipefail
 skip_status=77  # CTest: skipped
 [ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
 here=$(dirname "$(realpath "$0")")
-cmake=$1 build=$(realpath "$2") examples=$(realpath "$3")
-for tool in wixl wixl-heat msibuild msiinfo msiextract; do
+cmake=$1 cpack=$2 build=$(realpath "$3") examples=$(realpath "$4")
+for tool in wixl wixl-heat msibuild msiinfo msiextract unzip; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (msitools)"; exit "$skip_status"; }
 done
 wine_run=(bash "$here/wine_run.sh")
@@ -44,18 +44,19 @@ check() {  # check DESCRIPTION COMMAND...: one named check
   { cat "$work/build.log"; echo "FAIL: cmake --build --target msi"; exit 1; }
 [ -f "$msi" ] || { echo "FAIL: no $msi"; exit 1; }
 
-# The files: those of the zip.
-expected=$(
-  printf '%s\n' LICENSE.txt README.txt pageweld.exe pagesnip.exe \
-    manual/pageweld.txt manual/pagesnip.txt manual/pagemenu.txt
-  for f in "$examples"/*.dis "$examples"/*.cmd; do echo "examples/$(basename "$f")"; done
-)
-expected=$(echo "$expected" | LC_ALL=C sort)
+# The files: those of the zip (whose own test says which they are), byte for byte.
+(cd "$build" && "$cpack" -G ZIP -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; echo "FAIL: cpack -G ZIP"; exit 1; }
+unzip -q "$work/package/pageweld-0.2-win64.zip" -d "$work/zip" || { echo "FAIL: unzip"; exit 1; }
+zipped=$work/zip/pageweld-0.2-win64
+expected=$(cd "$zipped" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ -n "$expected" ] || { echo "FAIL: the zip holds no file"; exit 1; }
 (cd "$work" && mkdir extracted && cd extracted && msiextract "$msi" >/dev/null) ||
   { echo "FAIL: msiextract"; exit 1; }
 top=$work/extracted/pageweld  # msiextract leaves out the Program Files folder
 listing=$(cd "$top" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 check "the installer holds other files than the zip's:"$'\n'"$listing" [ "$listing" = "$expected" ]
+check "the installer's files are not the zip's" diff -r -q "$top" "$zipped"
 properties=$(msiinfo export "$msi" Property | tr -d '\r')
 for property in $'ProductName\tpageweld' $'ProductVersion\t0.2' $'Manufacturer\tpageweld developers' \
                 $'ALLUSERS\t1'; do
@@ -87,7 +88,7 @@ folder=$WINEPREFIX/drive_c/Program\ Files/pageweld
 installed_listing=$(cd "$folder" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 check "the installation put other files in Program Files\\pageweld:"$'\n'"$installed_listing" \
   [ "$installed_listing" = "$expected" ]
-check "the installed README.txt is not the zip's" cmp -s "$folder/README.txt" "$build/zip/README.txt"
+check "the installed files are not the zip's" diff -r -q "$folder" "$zipped"
 path_installed=$(registry_path)
 check "the PATH does not end in the folder: $path_installed" \
   [ "$path_installed" = "$path_before;C:\\Program Files\\pageweld\\" ]

@@ -27,9 +27,10 @@ add_test(NAME windows_user
           ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(windows_user PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
 
-# The installer the target `msi` makes (wixl), installed, used from the PATH and uninstalled
-# under Wine.
+# The installer the target `msi` makes (wixl): the zip's files, installed, used from the PATH and
+# uninstalled under Wine.
 add_test(NAME windows_msi
   COMMAND ${BASH_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/msi_test.sh
-          ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/examples)
+          ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
+          ${PROJECT_SOURCE_DIR}/examples)
 set_tests_properties(windows_msi PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
