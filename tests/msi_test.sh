@@ -44,7 +44,24 @@ check() {  # check DESCRIPTION COMMAND...: one named check
   { cat "$work/build.log"; echo "FAIL: cmake --build --target msi"; exit 1; }
 [ -f "$msi" ] || { echo "FAIL: no $msi"; exit 1; }
 
-# The files: those of the zip (whose own test says which they are), byte for byte.
+# same_files DIR ZIPPED: the same files, byte for byte but for the time stamp in a program's
+# header and the checksum over it, which strip writes from the clock at every packing.
+same_files() {
+  local f
+  for f in $(cd "$2" && find . -type f); do
+    if [[ $f == *.exe ]]; then
+      cmp -s <(without_time_stamp "$1/$f") <(without_time_stamp "$2/$f") || return 1
+    else
+      cmp -s "$1/$f" "$2/$f" || return 1
+    fi
+  done
+}
+without_time_stamp() {  # a PE file with its TimeDateStamp and CheckSum as zeros
+  perl -0777 -pe 'my $pe = unpack("V", substr($_, 0x3C, 4));
+                  substr($_, $pe + 8, 4) = "\0" x 4; substr($_, $pe + 24 + 64, 4) = "\0" x 4' "$1"
+}
+
+# The files: those of the zip (whose own test says which they are).
 (cd "$build" && "$cpack" -G ZIP -B "$work/package" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; echo "FAIL: cpack -G ZIP"; exit 1; }
 unzip -q "$work/package/pageweld-0.2-win64.zip" -d "$work/zip" || { echo "FAIL: unzip"; exit 1; }
@@ -56,7 +73,7 @@ expected=$(cd "$zipped" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 top=$work/extracted/pageweld  # msiextract leaves out the Program Files folder
 listing=$(cd "$top" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 check "the installer holds other files than the zip's:"$'\n'"$listing" [ "$listing" = "$expected" ]
-check "the installer's files are not the zip's" diff -r -q "$top" "$zipped"
+check "the installer's files are not the zip's" same_files "$top" "$zipped"
 properties=$(msiinfo export "$msi" Property | tr -d '\r')
 for property in $'ProductName\tpageweld' $'ProductVersion\t0.2' $'Manufacturer\tpageweld developers' \
                 $'ALLUSERS\t1'; do
@@ -84,11 +101,12 @@ check "the PATH holds the folder before the installation: $path_before" lacks_fo
 status=$?
 installed=1
 check "msiexec /i exits $status: $(cat "$work/install.log")" [ "$status" = 0 ]
-folder=$WINEPREFIX/drive_c/Program\ Files/pageweld
+folder=$("${wine_run[@]}" winepath -u 'C:\Program Files\pageweld' 2>/dev/null | tr -d '\r')
+folder=${folder%/}
 installed_listing=$(cd "$folder" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 check "the installation put other files in Program Files\\pageweld:"$'\n'"$installed_listing" \
   [ "$installed_listing" = "$expected" ]
-check "the installed files are not the zip's" diff -r -q "$folder" "$zipped"
+check "the installed files are not the zip's" same_files "$folder" "$zipped"
 path_installed=$(registry_path)
 check "the PATH does not end in the folder: $path_installed" \
   [ "$path_installed" = "$path_before;C:\\Program Files\\pageweld\\" ]
