@@ -205,8 +205,8 @@ TEST(WindowsReadme, ShowsEveryLineThatIsNotAboutAPlaceInAFile) {
   const std::string readme = flowing(file_text(WINDOWS_README_PATH));
   for (const MessageForm& message : kMessages) {
     // Standard output, and the programs' own lines on standard error; the lines about a place
-    // in a text or menu file are the manual pages' (after kNamedLikeProgram in the table).
-    const bool own = message.stream == Stream::kOut || message.id <= Message::kNamedLikeProgram;
+    // in a text or menu file, from kHeaderNotANumber on in the table, are the manual pages'.
+    const bool own = message.stream == Stream::kOut || message.id < Message::kHeaderNotANumber;
     if (own) {
       EXPECT_TRUE(shows(readme, message.form)) << message.form;
     }
