@@ -160,9 +160,11 @@ CommandLine start_program(int argc, char** argv, std::string_view banner,
   }
   quiet = line.options.quiet;
   say_unless_quiet(banner);
-  const std::string base = base_name(line.base_argument);
-  if (platform::command_files_run() && named_like_a_program(menu_name(base))) {
-    tell_program(Message::kNamedLikeProgram, {menu_name(base)});
+  if (platform::command_files_run()) {
+    const std::string base = base_name(line.base_argument);
+    if (named_like_a_program(menu_name(base))) {
+      tell_program(Message::kNamedLikeProgram, {menu_name(base)});
+    }
   }
   return line;
 }
