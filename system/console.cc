@@ -6,6 +6,7 @@
 
 #include "formats/code_page_437.h"
 #include "system/fatal.h"
+#include "system/paths.h"
 #include "system/platform.h"
 
 namespace menu {
@@ -128,6 +129,8 @@ void say_on_stderr(std::string_view line) {
 CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage) {
   platform::start_up();
+  // A window of its own stays open after the last line, whichever way the program ends.
+  std::atexit(hold_own_window);
   platform::utf8_arguments(argc, argv);
   set_program_name(program_name_of(banner));
   const CommandLine line = read_command_line(argc, argv);
@@ -160,8 +163,16 @@ CommandLine start_program(int argc, char** argv, std::string_view banner,
   }
   quiet = line.options.quiet;
   say_unless_quiet(banner);
+  if (platform::command_files_run()) {
+    const std::string base = base_name(line.base_argument);
+    if (named_like_a_program(menu_name(base))) {
+      tell_program(Message::kNamedLikeProgram, {menu_name(base)});
+    }
+  }
   return line;
 }
+
+void hold_own_window() { platform::hold_own_window(compose(Message::kPressAKey, {})); }
 
 std::FILE* open_for_reading(const std::string& path, Message open_error) {
   int error = 0;

@@ -1,9 +1,8 @@
 // Composing messages from their forms, and the diagnostic lines on standard error.
 #include "system/diagnostics.h"
 
-#include <cstring>
-
 #include "system/console.h"
+#include "system/platform.h"
 
 namespace menu {
 namespace {
@@ -80,8 +79,7 @@ std::string error_text(int system_error) {
   if (system_error == 0) {
     return "the system gave no reason";
   }
-  const char* text = std::strerror(system_error);
-  return text != nullptr ? text : "error " + std::to_string(system_error);
+  return platform::error_text(system_error);
 }
 
 std::string printable(std::string_view text) {

@@ -20,6 +20,7 @@ enum class Message : std::uint8_t {
   kSnipOpenError,
   kRuntimeError,
   kDone,
+  kPressAKey,
   // Standard error, after "PROGRAM: ".
   kCannotOpen,
   kCannotCreate,
@@ -35,6 +36,7 @@ enum class Message : std::uint8_t {
   kUtf8AndCp437,
   kWrittenInUtf8,
   kStopped,
+  kNamedLikeProgram,
   // Standard error, after "PATH:LINE:COLUMN: warning: " or "...: error: ", for the command file.
   kHeaderNotANumber,
   kHeaderDoesNotFit,
@@ -86,6 +88,7 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kSnipOpenError, Stream::kOut, kSplitter, "Error occured opening : {}"},
     {Message::kRuntimeError, Stream::kOut, kBoth, "Runtime error {} at {}:{}."},
     {Message::kDone, Stream::kOut, kBoth, "Few, its done."},
+    {Message::kPressAKey, Stream::kOut, kBoth, "Press a key to close this window."},
     {Message::kCannotOpen, Stream::kErr, kBoth, "{}: cannot open: {}"},
     {Message::kCannotCreate, Stream::kErr, kBoth, "{}: cannot create: {}"},
     {Message::kCannotRead, Stream::kErr, kBoth, "{}: cannot read at byte {}: {}"},
@@ -100,6 +103,7 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kUtf8AndCp437, Stream::kErr, kBoth, "--utf8 and --cp437 exclude each other: give one of them"},
     {Message::kWrittenInUtf8, Stream::kErr, kSplitter, "{}: written in UTF-8{}: as code page 437 bytes it would be read back as {}; --cp437 writes the bytes as they stand"},
     {Message::kStopped, Stream::kErr, kBoth, "stopped by error {}"},
+    {Message::kNamedLikeProgram, Stream::kErr, kBoth, "warning: the menu '{}' is named like a program: typed in its folder, the name runs the menu's command file as a batch file, not the program; give the menu another name"},
     {Message::kHeaderNotANumber, Stream::kErr, kJoiner, "the header line's {} '{}' is not a number; stored 0"},
     {Message::kHeaderDoesNotFit, Stream::kErr, kJoiner, "the header line's {} {} does not fit (0..255); stored {}"},
     {Message::kHeaderLooksLikeEntry, Stream::kErr, kJoiner, "the header line holds the option '{}': line 1 is the header (foreground, background, text), the entries start on line 2"},
@@ -174,7 +178,7 @@ void tell_program(Message message, std::initializer_list<std::string_view> parts
 // The program's name in diagnostics ("pageweld"), set at start-up.
 void set_program_name(std::string_view name);
 
-// The system's text for an error number ("Permission denied").
+// The system's text for an error number ("Permission denied"; on Windows "Access is denied.").
 std::string error_text(int system_error);
 
 // A text of a file quoted in a diagnostic, as quoted() gives it (code page 437, or UTF-8 with

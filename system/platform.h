@@ -86,6 +86,21 @@ struct LinePiece {
 // systems) writes nothing and returns false: the caller writes the bytes as they are.
 bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces);
 
+// The system's own text for an error number: on Windows that of the Windows error the failure
+// came with, in the user's language ("The system cannot find the file specified."); elsewhere
+// the C library's ("No such file or directory").
+std::string error_text(int system_error);
+
+// True where a menu's command file is a program to the system: Windows runs NAME.cmd as a batch
+// file when it is opened in Explorer or when NAME is typed in its folder.
+bool command_files_run();
+
+// When the program's console window is its own, opened for it alone (it was started from
+// Explorer, by a double-click or by dropping a file on it), writes `prompt` to it and waits for
+// a key, so that its lines can be read before the window closes. Started from a command prompt
+// or a script, with a standard stream redirected, and always on other systems, does nothing.
+void hold_own_window(std::string_view prompt);
+
 // True when a failed write's error number means the file or the device had no more room
 // (a full device, a quota, the file-size limit), and for 0: a write that stored less than it
 // was given without the system naming a reason.

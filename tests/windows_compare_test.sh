@@ -38,6 +38,14 @@ fail() { echo "FAIL: $case_name: $*"; failures=$((failures + 1)); }
 # C:\-style form of an absolute Linux path, as Wine's drive Z: shows it.
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
+# The error texts of the cases: the C library's on Linux, the system's own on Windows, as Wine
+# words them (Windows itself says "The system cannot find the file specified.", ...). Wine has
+# no text for a directory given for a file: there both say the C library's "Is a directory".
+system_texts=$(printf '%s\t%s\n' \
+  'No such file or directory' 'File not found.' \
+  'Permission denied' 'Access denied.' \
+  'No space left on device' 'Disk full.')
+
 # compare NAME PROGRAM SETUP LINUX_ARG... -- WINDOWS_ARG...
 # SETUP runs in each case directory. In the arguments and in $from/$to, @DIR@ stands for the
 # case directory (as each system writes it); an argument @--@ is the programs' "--". $from/$to: what the Linux output says where the
@@ -113,13 +121,18 @@ compare() {
   fi
   [ "$expected_status" = "$windows_status" ] ||
     fail "exit status $linux_status on Linux, $windows_status on Windows"
-  # The Linux lines as Windows writes them: each LF after a CR, paths with "\".
-  local stream stream_name
+  # The Linux lines as Windows writes them: each LF after a CR, paths with "\", and on standard
+  # error the system's own text for an error.
+  local stream stream_name texts
   for stream in '' -err; do
     stream_name=output
-    [ -n "$stream" ] && stream_name=error
-    FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} perl -pe \
-      'BEGIN { binmode STDIN; binmode STDOUT } s/\Q$ENV{FROM}\E/$ENV{TO}/g if length $ENV{FROM}; s/\n/\r\n/g' \
+    texts=''
+    [ -n "$stream" ] && stream_name=error texts=$system_texts
+    FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} TEXTS=$texts perl -pe \
+      'BEGIN { binmode STDIN; binmode STDOUT; %t = map { split /\t/ } split /\n/, $ENV{TEXTS} }
+       s/\Q$ENV{FROM}\E/$ENV{TO}/g if length $ENV{FROM};
+       s/: ([^:\n]+)$/exists $t{$1} ? ": $t{$1}" : ": $1"/e;
+       s/\n/\r\n/g' \
       <"$work/$case_name.linux$stream" >"$work/$case_name.expected$stream"
     cmp -s "$work/$case_name.expected$stream" "$work/$case_name.windows$stream" ||
       fail "standard $stream_name differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux$stream" | head -20)"$'\n'"$(od -c "$work/$case_name.windows$stream" | head -20)"

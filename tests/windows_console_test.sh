@@ -77,7 +77,7 @@ for code_page in 437 850 65001; do
     $'PAGEWELD version 0.2\nWARNING : café/lf.dis has a bare LF. Only CR ends a line.\nFew, its done.' \
     'pageweld.exe café/lf 2>nul'
   on_console "the diagnostic of a missing input in an accented folder" "$code_page" \
-    $'pageweld: café\\nothere.dis: cannot open: No such file or directory' '>nul pageweld.exe café\nothere'
+    $'pageweld: café\\nothere.dis: cannot open: File not found.' '>nul pageweld.exe café\nothere'
   on_console "a diagnostic quoting code page 437 text" "$code_page" \
     $'u.cmd:2:3: warning: \'/ÜBC=1\': there is no option ÜBC; the token is skipped' \
     'pageweld.exe u >nul'

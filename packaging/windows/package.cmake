@@ -67,3 +67,20 @@ set(CPACK_PACKAGE_VENDOR "pageweld developers")
 set(CPACK_PACKAGE_FILE_NAME pageweld-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# --- The Windows installer ---------------------------------------------------------------------
+# `cmake --build --preset windows --target msi` makes package/pageweld-0.2-win64.msi beside the
+# zip, with Debian's msitools (msi.cmake): the zip's files under Program Files\pageweld, the
+# folder on the PATH, an entry in "Apps"; uninstalling removes them all.
+find_program(WIXL_PROGRAM wixl)
+find_program(WIXL_HEAT_PROGRAM wixl-heat)
+find_program(MSIBUILD_PROGRAM msibuild)
+set(MENU_MSI ${CMAKE_CURRENT_BINARY_DIR}/package/pageweld-${PROJECT_VERSION}-win64.msi)
+add_custom_target(msi
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}
+          -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION} -DOUTPUT=${MENU_MSI}
+          -DWIXL=${WIXL_PROGRAM} -DWIXL_HEAT=${WIXL_HEAT_PROGRAM} -DMSIBUILD=${MSIBUILD_PROGRAM}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/msi.cmake
+  COMMENT "Making the Windows installer"
+  VERBATIM)
+add_dependencies(msi pageweld pagesnip zip_texts manual_texts)
