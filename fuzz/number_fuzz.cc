@@ -18,7 +18,7 @@
 #include "fuzz/fuzz_io.h"
 #include "fuzz/reference_number.h"
 #include "joiner/value_reader.h"
-#include "splitter/entry_line_writer.h"
+#include "formats/entry_line_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "formats/menu_record.h"
-#include "splitter/entry_line_writer.h"
+#include "formats/entry_line_writer.h"
 
 namespace menu {
 namespace {

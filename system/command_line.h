@@ -2,6 +2,7 @@
 // usage text, the banner, or the usage text as a usage error. Shared by both programs.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace menu {
@@ -21,12 +22,21 @@ inline constexpr int kUsageErrorStatus = 2;
 struct Options {
   bool utf8 = false;   // --utf8: the text files are UTF-8
   bool quiet = false;  // -q, --quiet: no banner and no final line
+  // The viewer's own.
+  bool cp437 = false;     // --cp437: the text files are code page 437, byte for byte
+  bool plain = false;     // --plain: the drawing without colours
+  bool list = false;      // --list: the menu as lines of text
+  std::string_view rows;  // --rows N: the screen's height
+  std::string_view html;  // --html FILE: the page to write
+  std::string_view png;   // --png FILE: the picture to write
 };
 
-// The options: each spelling sets its flag. A new option is a row here and a flag above.
+// The options: each spelling sets its flag, or takes the next argument as its value. A new
+// option is a row here and a member above.
 struct OptionSpelling {
   std::string_view spelling;
-  bool Options::*flag;
+  bool Options::*flag = nullptr;
+  std::string_view Options::*value = nullptr;
 };
 inline constexpr OptionSpelling kOptionSpellings[] = {
     {"--utf8", &Options::utf8},
@@ -43,7 +53,7 @@ struct CommandLine {
   Options options;
   std::string_view base_argument;  // for kConvert: the argument that names the menu
   // For kUsageError, why: and the unknown option, or the first argument past the base name.
-  enum class Why { kNoBaseName, kUnknownOption, kExtraArgument } why = Why::kNoBaseName;
+  enum class Why { kNoBaseName, kUnknownOption, kExtraArgument, kNoValue } why = Why::kNoBaseName;
   std::string_view stray;
 };
 
@@ -51,6 +61,9 @@ struct CommandLine {
 // Otherwise options come first, "--" ends them, and exactly one base name follows; any other
 // argument that begins with "-" before the base name is a usage error, so that a mistyped
 // option never becomes a file name ("-- -x" and "./-x" name the file -x).
-CommandLine read_command_line(int argc, const char* const* argv);
+// `spellings` are the program's options (the converters' by default); an option that takes a
+// value takes the next argument, whatever it is, and is a usage error at the end of the line.
+CommandLine read_command_line(int argc, const char* const* argv,
+                              std::span<const OptionSpelling> spellings = kOptionSpellings);
 
 }  // namespace menu

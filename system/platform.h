@@ -86,6 +86,11 @@ struct LinePiece {
 // systems) writes nothing and returns false: the caller writes the bytes as they are.
 bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces);
 
+// True when what is written to `stream` may hold the colour sequences of a terminal (ESC [ ...
+// m): a file, a pipe or a terminal. A Windows console is switched to take them (its virtual-
+// terminal mode); false for one that cannot be, which is then given plain lines.
+bool takes_colour_sequences(std::FILE* stream);
+
 // True when a failed write's error number means the file or the device had no more room
 // (a full device, a quota, the file-size limit), and for 0: a write that stored less than it
 // was given without the system naming a reason.

@@ -583,4 +583,6 @@ bool is_lack_of_room(int system_error) {
          system_error == EDQUOT;
 }
 
+bool takes_colour_sequences(std::FILE* /*stream*/) { return true; }
+
 }  // namespace menu::platform

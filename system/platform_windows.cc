@@ -719,4 +719,14 @@ bool is_lack_of_room(int system_error) {
   return system_error == 0 || system_error == ENOSPC || system_error == EFBIG;
 }
 
+bool takes_colour_sequences(std::FILE* stream) {
+  const HANDLE console = console_of(stream);
+  DWORD mode = 0;
+  if (console == nullptr) {
+    return true;
+  }
+  return GetConsoleMode(console, &mode) != 0 &&
+         SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 }  // namespace menu::platform

@@ -10,7 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
-#include "splitter/entry_line_writer.h"
+#include "formats/entry_line_writer.h"
 #include "tests/option_rows.h"
 #include "tests/temp_files.h"
 

@@ -1,0 +1,21 @@
+// The viewer's output streams.
+#include "viewer/output.h"
+
+#include "system/platform.h"
+
+namespace menu::view {
+
+Output::Output(std::FILE* file, std::string_view path)
+    : file_(file), bytes_(file, buffer_, marks_, path) {}
+
+void Output::line(std::string_view text) {
+  const platform::LinePiece pieces[] = {{text, platform::TextBytes::kUtf8}};
+  if (platform::write_console_line(file_, pieces)) {
+    return;
+  }
+  bytes_.begin_unit();
+  bytes_.write(text);
+  bytes_.put('\n');
+}
+
+}  // namespace menu::view
