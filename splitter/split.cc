@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "formats/menu_record.h"
 #include "formats/entry_line_writer.h"
+#include "formats/menu_record.h"
 
 namespace menu {
 namespace {

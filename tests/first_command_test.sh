@@ -38,7 +38,7 @@ built=$(grep -o 'Built target [a-z_]*' "$work/build.log" | sed 's/Built target /
         LC_ALL=C sort | tr '\n' ' ')
 programs="common joiner_lib pagesnip pageweld splitter_lib "
 if [ -n "$pageview" ]; then
-  programs="common font_licence joiner_lib pagesnip pageview pageweld splitter_lib stb_image_write viewer_lib "
+  programs="common font_licence joiner_lib pagesnip pageview pageweld readme_picture splitter_lib stb_image_write viewer_lib "
 fi
 [ "$built" = "$programs" ] ||
   fail "the build made other targets than the programs and their libraries: $built"
