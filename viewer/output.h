@@ -22,7 +22,15 @@ class Output {
   // A line of UTF-8 and its line end, LF. A console that takes characters (a Windows
   // console) is given the line's characters instead.
   void line(std::string_view text);
-  void close() { bytes_.close(); }
+  // A file is flushed, synced and closed, all checked; standard output is only flushed (checked):
+  // a pipe or a terminal has nothing to sync, and the stream stays the program's.
+  void close() {
+    if (file_ == stdout) {
+      bytes_.flush();
+    } else {
+      bytes_.close();
+    }
+  }
 
  private:
   std::FILE* file_;
