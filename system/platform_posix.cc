@@ -585,4 +585,8 @@ bool is_lack_of_room(int system_error) {
 
 bool takes_colour_sequences(std::FILE* /*stream*/) { return true; }
 
+bool write_console_coloured_line(std::FILE* /*stream*/, std::span<const ColouredPiece> /*pieces*/) {
+  return false;
+}
+
 }  // namespace menu::platform

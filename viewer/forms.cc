@@ -46,6 +46,26 @@ bool same_colours(const Cell& a, const Cell& b) {
   return a.foreground == b.foreground && a.background == b.background && a.blink == b.blink;
 }
 
+// A row as runs of one colour each, for a console's own attributes.
+void write_console_row(const Screen& screen, int row, Output& out) {
+  std::array<std::string, kColumns> texts;
+  std::array<platform::ColouredPiece, kColumns> pieces;
+  std::size_t count = 0;
+  const int end = shown_columns(screen, row);
+  for (int c = 0; c < end; ++c) {
+    const Cell& cell = screen.at(row, c);
+    if (c == 0 || !same_colours(cell, screen.at(row, c - 1))) {
+      pieces[count].attribute = static_cast<std::uint8_t>(cell.background << 4 | cell.foreground);
+      ++count;
+    }
+    append_glyph(cell.character, texts[count - 1]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    pieces[i].utf8 = texts[i];
+  }
+  out.coloured_line({pieces.data(), count});
+}
+
 // The entry line as the splitter writes it, its code page 437 bytes as UTF-8.
 std::string entry_line(const std::uint8_t* record) {
   static char line[kLongestEntryLine];
@@ -156,21 +176,24 @@ std::string shown_characters(std::string_view text) {
   return out;
 }
 
-void write_terminal(const Screen& screen, bool colour, Output& out) {
-  const Cell plain;
+void write_terminal(const Screen& screen, Colours colours, Output& out) {
   for (int row = 0; row < screen.rows(); ++row) {
+    if (colours == Colours::kConsole) {
+      write_console_row(screen, row, out);
+      continue;
+    }
     std::string line;
-    Cell current = plain;
+    Cell current;
     const int end = shown_columns(screen, row);
     for (int c = 0; c < end; ++c) {
       const Cell& cell = screen.at(row, c);
-      if (colour && !same_colours(cell, current)) {
+      if (colours == Colours::kSequences && !same_colours(cell, current)) {
         append_sgr(cell, line);
         current = cell;
       }
       append_glyph(cell.character, line);
     }
-    if (colour) {
+    if (colours == Colours::kSequences) {
       line += "\x1b[0m";
     }
     out.line(line);

@@ -16,9 +16,12 @@ namespace menu::view {
 // the screen draws it, control bytes as their pictures.
 std::string shown_characters(std::string_view text);
 
-// The screen as lines of UTF-8, one a row, each without its trailing blanks; with `colour`,
-// 16-colour SGR sequences (bright colours as 90..97, blink as 5) and a reset at each line's end.
-void write_terminal(const Screen& screen, bool colour, Output& out);
+// How the terminal lines show colours: not at all, as 16-colour SGR sequences (bright colours
+// as 90..97, blink as 5, a reset at each line's end), or as a console's own attributes.
+enum class Colours : std::uint8_t { kNone, kSequences, kConsole };
+
+// The screen as lines of UTF-8, one a row, each without its trailing blanks.
+void write_terminal(const Screen& screen, Colours colours, Output& out);
 
 // The screen as a PNG, 8 by 16 pixels a cell in the console font's glyphs, blink drawn steady.
 void write_picture(const Screen& screen, Output& out);

@@ -174,8 +174,13 @@ int main(int argc, char** argv) {
   const std::string title = draw(source, screen);
   if (!files) {
     static menu::view::Output out(stdout, "standard output");
-    menu::view::write_terminal(
-        screen, !options.plain && menu::platform::takes_colour_sequences(stdout), out);
+    // A Windows console without the colour sequences gets its own attributes.
+    menu::view::Colours colours = menu::view::Colours::kNone;
+    if (!options.plain) {
+      colours = menu::platform::takes_colour_sequences(stdout) ? menu::view::Colours::kSequences
+                                                               : menu::view::Colours::kConsole;
+    }
+    menu::view::write_terminal(screen, colours, out);
     out.close();
     return 0;
   }

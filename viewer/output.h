@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "system/byte_io.h"
+#include "system/platform.h"
 
 namespace menu::view {
 
@@ -22,6 +24,8 @@ class Output {
   // A line of UTF-8 and its line end, LF. A console that takes characters (a Windows
   // console) is given the line's characters instead.
   void line(std::string_view text);
+  // A line in colours, to a console that takes no colour sequences; elsewhere its text alone.
+  void coloured_line(std::span<const platform::ColouredPiece> pieces);
   // A file is flushed, synced and closed, all checked; standard output is only flushed (checked):
   // a pipe or a terminal has nothing to sync, and the stream stays the program's.
   void close() {
