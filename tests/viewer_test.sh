@@ -45,6 +45,10 @@ for menu in main files doors welcome; do
     fail "pageview --plain $menu: not the screen without its colours"
 done
 [ "$(wc -l < "$expected/main.screen")" = 25 ] || fail "the screen is not 25 lines"
+# A display file lists its lines' characters alone; --cp437 reads it as the other programs do.
+run --list --cp437 main.dis
+expect 0 "$(sed -n '2,$s/^[^\t]*\t//p' "$expected/main.list")" ""
+[ "$(head -1 <<<"$out")" = "  1  Read messages" ] || fail "the display file's listing starts: $(head -1 <<<"$out")"
 
 # --- Notes: what scrolls off, and each kind of sequence not drawn, with its place.
 for i in $(seq 1 40); do printf 'entry %d\r\n' "$i"; done > long.dis
