@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace menu {
@@ -31,6 +32,12 @@ struct Options {
   bool utf8 = false;   // --utf8: the text files are UTF-8
   bool cp437 = false;  // --cp437: the text files are code page 437 bytes as they stand
   bool quiet = false;  // -q, --quiet: no banner and no final line
+  // The viewer's own.
+  bool plain = false;     // --plain: the drawing without colours
+  bool list = false;      // --list: the menu as lines of text
+  std::string_view rows;  // --rows N: the screen's height
+  std::string_view html;  // --html FILE: the page to write
+  std::string_view png;   // --png FILE: the picture to write
 };
 
 // The text mode the options give; --utf8 and --cp437 together are a usage error, found by
@@ -42,10 +49,12 @@ constexpr TextMode text_mode(const Options& options) {
   return options.utf8 ? TextMode::kUtf8 : TextMode::kDecide;
 }
 
-// The options: each spelling sets its flag. A new option is a row here and a flag above.
+// The options: each spelling sets its flag, or takes the next argument as its value. A new
+// option is a row here and a member above.
 struct OptionSpelling {
   std::string_view spelling;
-  bool Options::*flag;
+  bool Options::*flag = nullptr;
+  std::string_view Options::*value = nullptr;
 };
 inline constexpr OptionSpelling kOptionSpellings[] = {
     {"--utf8", &Options::utf8},
@@ -69,6 +78,7 @@ struct CommandLine {
     kUnknownOption,
     kExtraArgument,
     kUtf8AndCp437,  // both --utf8 and --cp437
+    kNoValue,       // an option that takes a value at the end of the line
   } why = Why::kNoBaseName;
   std::string_view stray;
 };
@@ -78,6 +88,9 @@ struct CommandLine {
 // argument that begins with "-" before the base name is a usage error, so that a mistyped
 // option never becomes a file name ("-- -x" and "./-x" name the file -x). --utf8 and --cp437
 // exclude each other.
-CommandLine read_command_line(int argc, const char* const* argv);
+// `spellings` are the program's options (the converters' by default); an option that takes a
+// value takes the next argument, whatever it is, and is a usage error at the end of the line.
+CommandLine read_command_line(int argc, const char* const* argv,
+                              std::span<const OptionSpelling> spellings = kOptionSpellings);
 
 }  // namespace menu

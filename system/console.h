@@ -54,6 +54,21 @@ CommandLine start_program(int argc, char** argv, std::string_view banner,
 // has started, and before a fatal stop's exit.
 void hold_own_window();
 
+// A program's own command line: its banner, usage text and options, the message for an option
+// it does not know, and whether a conversion starts with the banner.
+struct Program {
+  std::string_view banner;
+  std::span<const std::string_view> usage;
+  std::span<const OptionSpelling> options = kOptionSpellings;
+  Message unknown_option = Message::kUnknownOption;
+  bool banner_first = true;
+};
+CommandLine start_program(int argc, char** argv, const Program& program);
+
+// From now on the lines say() writes go to standard error, in their order with the
+// diagnostics: for a program whose standard output is what it makes (the viewer's drawing).
+void say_on_stderr_from_now_on();
+
 // Opens an existing file for reading only. On failure removes every temporary output, prints
 // `open_error` with the path, then "PROGRAM: PATH: cannot open: " and the system's text for the
 // error on standard error, and exits with the system's error number of the failed open; a

@@ -55,7 +55,8 @@ std::string diagnostic(const Place& place, Kind kind, Message message,
     line += ": record ";
     line += std::to_string(place.record);
   }
-  line += kind == Kind::kWarning ? ": warning: " : ": error: ";
+  constexpr std::string_view kKinds[] = {": warning: ", ": error: ", ": note: "};
+  line += kKinds[static_cast<std::size_t>(kind)];
   line += compose(message, parts);
   return line;
 }

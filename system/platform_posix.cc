@@ -594,4 +594,10 @@ bool is_lack_of_room(int system_error) {
          system_error == EDQUOT;
 }
 
+bool takes_colour_sequences(std::FILE* /*stream*/) { return true; }
+
+bool write_console_coloured_line(std::FILE* /*stream*/, std::span<const ColouredPiece> /*pieces*/) {
+  return false;
+}
+
 }  // namespace menu::platform

@@ -850,4 +850,51 @@ void hold_own_window(std::string_view prompt) {
   SetConsoleMode(input, mode);
 }
 
+bool takes_colour_sequences(std::FILE* stream) {
+  const HANDLE console = console_of(stream);
+  DWORD mode = 0;
+  if (console == nullptr) {
+    return true;
+  }
+  return GetConsoleMode(console, &mode) != 0 &&
+         SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+namespace {
+
+// Writes all of `text` to a console, as far as it takes it.
+void write_console_text(HANDLE console, const std::wstring& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
+    if (!WriteConsoleW(console, text.data() + done, chunk, &written, nullptr) || written == 0) {
+      return;  // a console that takes no more changes nothing
+    }
+    done += written;
+  }
+}
+
+}  // namespace
+
+bool write_console_coloured_line(std::FILE* stream, std::span<const ColouredPiece> pieces) {
+  const HANDLE console = console_of(stream);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console == nullptr || !GetConsoleScreenBufferInfo(console, &info)) {
+    return false;
+  }
+  std::fflush(stream);
+  // The PC's attribute byte is the console's: blue 1, green 2, red 4, bright 8, the
+  // background in the high four bits.
+  for (const ColouredPiece& piece : pieces) {
+    std::wstring text;
+    append_utf8(piece.utf8, text);
+    SetConsoleTextAttribute(console, static_cast<WORD>(piece.attribute & 0x7F));
+    write_console_text(console, text);
+  }
+  SetConsoleTextAttribute(console, info.wAttributes);
+  write_console_text(console, L"\r\n");
+  return true;
+}
+
 }  // namespace menu::platform

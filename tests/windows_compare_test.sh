@@ -4,12 +4,15 @@
 # standard output and standard error (CR LF on Windows where Linux has LF) and the same files,
 # byte for byte.
 # Exits 77 (skipped) when the Windows build or Wine is not there.
-#   windows_compare_test.sh PAGEWELD PAGESNIP WINDOWS_BUILD_DIR EXAMPLES_DIR
+# pageview's drawing and listing on standard output are the same bytes on both systems (LF line
+# ends: $raw_stdout=1), and so are its pages and pictures.
+#   windows_compare_test.sh PAGEWELD PAGESNIP WINDOWS_BUILD_DIR EXAMPLES_DIR [PAGEVIEW]
 set -uo pipefail
 skip_status=77  # CTest: skipped
 [ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
 here=$(dirname "$(realpath "$0")")
 linux_pageweld=$(realpath "$1") linux_pagesnip=$(realpath "$2") windows=$3 examples=$(realpath "$4")
+linux_pageview=${5:+$(realpath "$5")}
 for program in pageweld pagesnip; do
   if [ ! -f "$windows/$program.exe" ]; then
     echo "SKIPPED: $program.exe is not built in $windows (cmake --preset windows && cmake --build --preset windows)"
@@ -54,7 +57,7 @@ system_texts=$(printf '%s\t%s\n' \
 # $small_device=1: each case directory is a 64 KiB tmpfs. $closed_stdout=1: the programs run
 # with standard output closed. $eilseq=1: the Linux status 84 (EILSEQ) is the Windows C
 # runtime's 42, and so is the number in the fatal line.
-from='' to='' nobody='' small_device='' closed_stdout='' eilseq=''
+from='' to='' nobody='' small_device='' closed_stdout='' eilseq='' raw_stdout=''
 compare() {
   case_name=$1 program=$2 setup=$3
   shift 3
@@ -97,6 +100,7 @@ compare() {
   fi
   local linux_program=$linux_pageweld
   [ "$program" = pagesnip ] && linux_program=$linux_pagesnip
+  [ "$program" = pageview ] && linux_program=$linux_pageview
   local linux_status windows_status
   if [ -n "$closed_stdout" ]; then
     (cd "$l" && "$linux_program" "${linux_args[@]}") >&- 2>"$work/$case_name.linux-err" </dev/null
@@ -128,18 +132,20 @@ compare() {
     stream_name=output
     texts=''
     [ -n "$stream" ] && stream_name=error texts=$system_texts
-    FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} TEXTS=$texts perl -pe \
+    local crlf=1
+    [ -z "$stream" ] && [ -n "$raw_stdout" ] && crlf=''
+    CRLF=$crlf FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} TEXTS=$texts perl -pe \
       'BEGIN { binmode STDIN; binmode STDOUT; %t = map { split /\t/ } split /\n/, $ENV{TEXTS} }
        s/\Q$ENV{FROM}\E/$ENV{TO}/g if length $ENV{FROM};
        s/: ([^:\n]+)$/exists $t{$1} ? ": $t{$1}" : ": $1"/e;
-       s/\n/\r\n/g' \
+       s/\n/\r\n/g if $ENV{CRLF}' \
       <"$work/$case_name.linux$stream" >"$work/$case_name.expected$stream"
     cmp -s "$work/$case_name.expected$stream" "$work/$case_name.windows$stream" ||
       fail "standard $stream_name differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux$stream" | head -20)"$'\n'"$(od -c "$work/$case_name.windows$stream" | head -20)"
   done
   local files
   files=$(diff -r --no-dereference "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
-  from='' to='' nobody='' small_device='' closed_stdout='' eilseq=''
+  from='' to='' nobody='' small_device='' closed_stdout='' eilseq='' raw_stdout=''
 }
 
 # break_case NAME PROGRAM INPUT OUTPUT: the program blocked reading INPUT, a FIFO, over an
@@ -418,6 +424,37 @@ compare help_short pagesnip empty_dir -h -- -h
 compare help_slash pageweld empty_dir '/?' -- '/?'
 compare version pagesnip empty_dir --version -- --version
 compare three_arguments pageweld empty_dir a b c -- a b c
+
+# --- pageview: the drawing, the listing, the page and the picture of every example, its notes
+# and its failures.
+view_notes() {
+  printf 'one\r\n\033[?25ltwo\033[6n\r\n' > notes.dis
+  for i in $(seq 1 30); do printf 'line %d\r\n' "$i"; done >> notes.dis
+}
+view_bad_utf8() { printf '\xEF\xBB\xBFok\r\n\xE2\x9C\x93\r\n' > main.dis; }
+if [ -n "$linux_pageview" ] && [ -f "$windows/pageview.exe" ]; then
+  for example in "$examples"/*.cmd; do
+    example=$(basename "$example" .cmd)
+    raw_stdout=1 compare "view_$example" pageview menus_all "$example" -- "$example"
+    raw_stdout=1 compare "view_list_$example" pageview menus_all --list "$example" -- --list "$example"
+    raw_stdout=1 compare "view_display_$example" pageview examples_all --plain "$example.dis" -- \
+      --plain "$example.dis"
+    compare "view_files_$example" pageview menus_all --html "$example.html" --png "$example.png" \
+      "$example" -- --html "$example.html" --png "$example.png" "$example"
+  done
+  raw_stdout=1 compare view_notes pageview view_notes notes.dis -- notes.dis
+  raw_stdout=1 compare view_utf8_display pageview utf8_mark welcome.dis -- welcome.dis
+  raw_stdout=1 compare view_50_rows pageview menus_all --rows 50 main -- --rows 50 main
+  compare view_missing pageview empty_dir main -- main
+  compare view_short_100 pageview short_menu short -- short
+  compare view_bad_rows pageview empty_dir --rows 30 main -- --rows 30 main
+  compare view_unknown_option pageview empty_dir --utf-8 main -- --utf-8 main
+  compare view_version pageview empty_dir --version -- --version
+  eilseq=1 compare view_bad_utf8_84 pageview view_bad_utf8 main.dis -- main.dis
+elif [ -n "$linux_pageview" ]; then
+  echo "FAIL: pageview.exe is not built in $windows"
+  failures=$((failures + 1))
+fi
 
 echo "$((cases - failures)) passed, $failures failed, $skipped skipped"
 [ "$failures" = 0 ]
