@@ -14,7 +14,9 @@ constexpr std::string_view kUsage[] = {
     kBanner,
     "",
     "Syntax: PAGEWELD [<path>\\]<Basic-file-name> ",
-    menu::kOptionsUsageLine,
+    menu::kOptionsUsageLines[0],
+    menu::kOptionsUsageLines[1],
+    menu::kOptionsUsageLines[2],
     "",
     "[<path>\\]<Basic-File-Name> for short: BFN",
     "",
@@ -56,7 +58,6 @@ int main(int argc, char** argv) {
   display.close();
   command.close();
   records.close();
-  menu::commit_outputs();
-  menu::say_unless_quiet(menu::Message::kDone);
+  menu::finish_conversion(line.options);
   return 0;
 }

@@ -10,10 +10,9 @@ namespace menu {
 
 enum class Request {
   kConvert,     // options, then one argument that is a base name
-  kHelp,        // the one argument "--help", "-h" or "/?": the usage text, status 0
-  kVersion,     // the one argument "--version": the banner line alone, status 0
-  kUsageError,  // no base name, more than one, or an unknown option: the usage text, status
-                // kUsageErrorStatus
+  kHelp,        // "--help", "-h" or "/?" among the options: the usage text, status 0
+  kVersion,     // "--version" among the options: the banner line alone, status 0
+  kUsageError,  // no base name, more than one, or an unknown option: status kUsageErrorStatus
 };
 
 // The exit status of a command line that is not one of the forms above.
@@ -32,6 +31,7 @@ struct Options {
   bool utf8 = false;   // --utf8: the text files are UTF-8
   bool cp437 = false;  // --cp437: the text files are code page 437 bytes as they stand
   bool quiet = false;  // -q, --quiet: no banner and no final line
+  bool strict = false;  // --strict: a warning fails the run, and nothing is written
   // The viewer's own.
   bool plain = false;     // --plain: the drawing without colours
   bool list = false;      // --list: the menu as lines of text
@@ -61,17 +61,21 @@ inline constexpr OptionSpelling kOptionSpellings[] = {
     {"--cp437", &Options::cp437},
     {"-q", &Options::quiet},
     {"--quiet", &Options::quiet},
+    {"--strict", &Options::strict},
 };
 
 // The usage texts' line for the options, after their syntax line.
-inline constexpr std::string_view kOptionsUsageLine =
-    "Options before the name: -q, --utf8 (text files in UTF-8), --cp437 (byte for byte), -- (ends "
-    "the options)";
+inline constexpr std::string_view kOptionsUsageLines[] = {
+    "Options before the name: -q or --quiet (no banner, no final line), --utf8 (text files in",
+    "  UTF-8), --cp437 (byte for byte), --strict (a warning fails the run and nothing is written),",
+    "  --help, --version, -- (ends the options)",
+};
 
 struct CommandLine {
   Request request = Request::kUsageError;
   Options options;
   std::string_view base_argument;  // for kConvert: the argument that names the menu
+  int base_index = 0;  // for kConvert and kExtraArgument: where the base name stands in argv
   // For kUsageError, why: and the unknown option, or the first argument past the base name.
   enum class Why {
     kNoBaseName,
@@ -83,8 +87,9 @@ struct CommandLine {
   std::string_view stray;
 };
 
-// Only a whole argument is a request, and only alone: "./--help" names a file called --help.
-// Otherwise options come first, "--" ends them, and exactly one base name follows; any other
+// Only a whole argument is a request: "./--help" names a file called --help. "--help" (or "-h",
+// "/?") and "--version" anywhere before a "--" win over everything else, the first of them
+// standing; a value an option takes is no request. Otherwise options come first, "--" ends them, and exactly one base name follows; any other
 // argument that begins with "-" before the base name is a usage error, so that a mistyped
 // option never becomes a file name ("-- -x" and "./-x" name the file -x). --utf8 and --cp437
 // exclude each other.
