@@ -71,6 +71,7 @@ enum class Message : std::uint8_t {
   // ... for either text file.
   kBadSequence,
   kLacksCharacter,
+  kLooksLikeUtf16,
   kTextCut,
   kTextCutInSequence,
   // ... for the display file.
@@ -158,6 +159,7 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kBareLfHere, Stream::kErr, kJoiner | kViewer, "a bare LF, one not after a CR, is an ordinary character: it ends no line"},
     {Message::kBadSequence, Stream::kErr, kJoiner | kViewer, "{} not {}: the file is read as {} ({}); {}"},
     {Message::kLacksCharacter, Stream::kErr, kJoiner | kViewer, "the character {} is not in code page 437: the file is read as {} ({}); {}"},
+    {Message::kLooksLikeUtf16, Stream::kErr, kJoiner | kViewer, "every second byte of the first line is 00: the file looks like UTF-16 without a mark, and is not read as UTF-16; save it with a mark, or as UTF-8"},
     {Message::kTextCut, Stream::kErr, kJoiner, "the text has {} characters and a menu line holds 135: stored its first 135, up to '{}'"},
     {Message::kTextCutInSequence, Stream::kErr, kJoiner, "the text has {} characters and a menu line holds 135: stored its first 135, up to '{}', which cuts the escape sequence '{}': it then runs into the next line on the screen"},
     {Message::kMoreDisplayLines, Stream::kErr, kJoiner, "the display file has lines past the last entry: lines {} to {} are dropped"},

@@ -297,6 +297,136 @@ TEST(Diagnostics, StrictFailsEveryJoinThatWarnsAndWritesNothing) {
   }
 }
 
+// A colour above 15 is split as its low four bits, at the bound and past it; with --strict the
+// old text files stay as they were, and none is made.
+TEST(Diagnostics, TheSplitterWarnsOfAColourItCannotWriteAndStrictWritesNothing) {
+  const std::string menu = header(7, 0, "m") +
+                           entry(5, "a", [](menu::MenuRecord& r) { r.FGC = r.BGC = 15; }) +
+                           entry(6, "b", [](menu::MenuRecord& r) {
+                             r.FGC = 16;
+                             r.BGC = 255;
+                           });
+  const std::string warnings =
+      "main.mnu: record 3: warning: FGC 16 is written as its low four bits, 0: joined again, the "
+      "entry gets 0\n"
+      "main.mnu: record 3: warning: BGC 255 is written as its low four bits, 15: joined again, the "
+      "entry gets 15\n";
+  {
+    TempDir dir;
+    write_file(dir / "main.mnu", menu);
+    const RunResult r = run(dir.path(), kPagesnip, {"main"});
+    EXPECT_EQ(r.out, kSnipBanner + kDone);
+    EXPECT_EQ(r.err, warnings);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "main.cmd"),
+              "7 0 m\r\n5 /FGC=15 /BGC=15\r\n6 /FGC=0 /BGC=15\r\n");
+  }
+  for (const bool old_files : {false, true}) {
+    SCOPED_TRACE(old_files ? "old text files" : "no text files");
+    TempDir dir;
+    write_file(dir / "main.mnu", menu);
+    if (old_files) {
+      write_file(dir / "main.dis", "old\r\n");
+      write_file(dir / "main.cmd", "7 0 old\r\n");
+    }
+    const RunResult r = run(dir.path(), kPagesnip, {"--strict", "main"});
+    EXPECT_EQ(r.out, kSnipBanner);
+    EXPECT_EQ(r.err, warnings + "pagesnip: 2 warnings; nothing written (--strict)\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(directory_listing(dir.path()),
+              old_files ? "main.cmd main.dis main.mnu" : "main.mnu");
+    if (old_files) {
+      EXPECT_EQ(read_file(dir / "main.dis"), "old\r\n");
+      EXPECT_EQ(read_file(dir / "main.cmd"), "7 0 old\r\n");
+    }
+  }
+}
+
+// A missing input whose name with the extension in upper case exists, and a name with blanks
+// given unquoted: each failure as ever, then a note that says what to do.
+TEST(Diagnostics, HintsForAFileFromADosDiskAndANameWithBlanks) {
+  const struct {
+    const char* program;
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {kPageweld, {"MAIN.DIS", "MAIN.CMD"}, {"MAIN"}, kWeldBanner + "Error occred opening : MAIN.dis\n",
+       "pageweld: MAIN.dis: cannot open: No such file or directory\n"
+       "pageweld: MAIN.dis: note: MAIN.DIS exists: the extensions of the menu's files are lower "
+       "case (.dis, .cmd, .mnu); rename it MAIN.dis\n"},
+      {kPageweld, {"MAIN.dis", "MAIN.CMD"}, {"MAIN.DIS"},
+       kWeldBanner + "Error occred opening : MAIN.cmd\n",
+       "pageweld: MAIN.cmd: cannot open: No such file or directory\n"
+       "pageweld: MAIN.cmd: note: MAIN.CMD exists: the extensions of the menu's files are lower "
+       "case (.dis, .cmd, .mnu); rename it MAIN.cmd\n"},
+      {kPagesnip, {"MAIN.MNU"}, {"MAIN"}, kSnipBanner + "Error occured opening : MAIN.mnu\n",
+       "pagesnip: MAIN.mnu: cannot open: No such file or directory\n"
+       "pagesnip: MAIN.mnu: note: MAIN.MNU exists: the extensions of the menu's files are lower "
+       "case (.dis, .cmd, .mnu); rename it MAIN.mnu\n"},
+      {kPagesnip, {"MAIN.Mnu"}, {"MAIN"}, kSnipBanner + "Error occured opening : MAIN.mnu\n",
+       "pagesnip: MAIN.mnu: cannot open: No such file or directory\n"},
+      {kPageweld, {"my menus.dis", "my menus.cmd"}, {"my", "menus"}, kWeldBanner,
+       "pageweld: 'menus' is an argument too many: one base name is taken\n"
+       "pageweld: note: the arguments joined by a blank, 'my menus', name a menu's file: a name "
+       "with blanks is one argument, in quotes: \"my menus\"\n"
+       "Try 'pageweld --help' for more information.\n"},
+      {kPagesnip, {"my old menus.mnu"}, {"-q", "my", "old", "menus.mnu"}, kSnipBanner,
+       "pagesnip: 'old' is an argument too many: one base name is taken\n"
+       "pagesnip: note: the arguments joined by a blank, 'my old menus.mnu', name a menu's file: "
+       "a name with blanks is one argument, in quotes: \"my old menus.mnu\"\n"
+       "Try 'pagesnip --help' for more information.\n"},
+      {kPageweld, {"my menus.dis"}, {"my", "files"}, kWeldBanner,
+       "pageweld: 'files' is an argument too many: one base name is taken\n"
+       "Try 'pageweld --help' for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    TempDir dir;
+    for (const std::string& file : c.files) {
+      write_file(dir / file, "7 0 m\r\n");
+    }
+    const RunResult r = run(dir.path(), c.program, c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+// A file without a mark whose first line has a 00 as every second byte: a note, the file read
+// as ever; not with a mark, not for a line with a 00 elsewhere, not with --cp437.
+TEST(Diagnostics, AFileThatLooksLikeUtf16WithoutAMarkGetsANote) {
+  const std::string note =
+      "main.cmd:1:1: note: every second byte of the first line is 00: the file looks like UTF-16 "
+      "without a mark, and is not read as UTF-16; save it with a mark, or as UTF-8\n";
+  const struct {
+    const char* what;
+    std::string command;
+    std::vector<std::string> options;
+    bool noted;
+  } cases[] = {
+      {"little-endian", std::string("7\0 \0000\0\r\0\n\0", 10), {}, true},
+      {"big-endian", std::string("\0007\0 \0000\0\r\0\n", 10), {}, true},
+      {"with --utf8", std::string("7\0 \0000\0\r\0\n\0", 10), {"--utf8"}, true},
+      {"with --cp437", std::string("7\0 \0000\0\r\0\n\0", 10), {"--cp437"}, false},
+      {"with a mark", std::string("\xFF\xFE" "7\0 \0000\0\r\0\n\0", 12), {}, false},
+      {"one character", std::string("7\0\r\0\n\0", 6), {}, false},
+      {"a 00 elsewhere", std::string("7 \0\0000\0\r\n", 8), {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir / "main.dis", "");
+    write_file(dir / "main.cmd", c.command);
+    std::vector<std::string> args = c.options;
+    args.emplace_back("main");
+    const RunResult r = run(dir.path(), kPageweld, args);
+    EXPECT_EQ(r.err.starts_with(note), c.noted) << r.err;
+    EXPECT_EQ(r.err.find("note:") != std::string::npos, c.noted) << r.err;
+  }
+}
+
 TEST(Diagnostics, AShortRecordIsNamedByItsNumberAndTheBytesItHolds) {
   const std::string header = record();
   const std::string entry = record([](menu::MenuRecord& r) { r.function = 5; });
