@@ -17,6 +17,7 @@ constexpr std::string_view kUsage[] = {
     menu::kOptionsUsageLines[0],
     menu::kOptionsUsageLines[1],
     menu::kOptionsUsageLines[2],
+    menu::kOptionsUsageLines[3],
     "",
     "[<path>\\]<Basic-File-Name> for short: BFN",
     "",

@@ -18,6 +18,7 @@ constexpr std::string_view kUsage[] = {
     menu::kOptionsUsageLines[0],
     menu::kOptionsUsageLines[1],
     menu::kOptionsUsageLines[2],
+    menu::kOptionsUsageLines[3],
     "",
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same",
     "directory <MNU-file>.DIS and <MNU-file>.CMD.",

@@ -66,8 +66,9 @@ inline constexpr OptionSpelling kOptionSpellings[] = {
 
 // The usage texts' line for the options, after their syntax line.
 inline constexpr std::string_view kOptionsUsageLines[] = {
-    "Options before the name: -q or --quiet (no banner, no final line), --utf8 (text files in",
-    "  UTF-8), --cp437 (byte for byte), --strict (a warning fails the run and nothing is written),",
+    "Options before the name: -q or --quiet (no banner, no final line),",
+    "  --utf8 (text files in UTF-8), --cp437 (byte for byte),",
+    "  --strict (a warning fails the run and nothing is written),",
     "  --help, --version, -- (ends the options)",
 };
 
