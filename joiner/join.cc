@@ -140,8 +140,7 @@ void warn_of_lost_options(std::string_view options, std::uint64_t length, const 
   lost = lost.substr(0, std::min(lost.find(' '), kLostShown));
   Place place = origin;
   place.column += start;
-  tell(place, Kind::kWarning, Message::kLineCut,
-       {std::to_string(length), printable(lost)});
+  tell(place, Kind::kWarning, Message::kLineCut, {std::to_string(length), printable(lost)});
 }
 
 struct Function {
@@ -178,6 +177,36 @@ std::optional<Function> read_function(TextReader& command) {
   return Function{low8(*value), start};
 }
 
+// The next display line as the entry's text; the line's number, or 0 when the file has ended
+// (the text is then ';').
+std::uint64_t read_display_line(TextReader& display, MenuRecord& record) {
+  if (display.at_end()) {
+    record.text.assign(";");
+    return 0;
+  }
+  const std::uint64_t line = display.line();
+  display.read_line(record.text);
+  if (display.last_line_length() > kTextCapacity) {
+    Place cut;
+    cut.path = display.path();
+    cut.line = line;
+    cut.column = kTextCapacity + 1;
+    warn_if_text_cut(cut, display.last_line_length(), record.text.view());
+  }
+  return line;
+}
+
+// The rest of the entry line, after its function number, read into `options` (kOptionsRoom
+// characters): at most its capacity, the rest warned of.
+constexpr std::size_t kOptionsRoom = kCommandLineCapacity + kLostShown;
+std::string_view read_options(TextReader& command, char* options, const Place& origin) {
+  const std::size_t length = command.at_eol() ? 0 : command.read_line(options, kOptionsRoom);
+  if (length > kCommandLineCapacity) {
+    warn_of_lost_options({options, length}, command.last_line_length(), origin);
+  }
+  return {options, std::min(length, kCommandLineCapacity)};
+}
+
 }  // namespace
 
 void join(TextReader& display, TextReader& command, MenuWriter& records) {
@@ -192,24 +221,11 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
   std::uint64_t display_lines = 0, entries = 0;
   std::uint64_t dropped = 0, first_dropped = 0, last_dropped = 0;
   std::optional<Place> first_without_text;
-  char options[kCommandLineCapacity + kLostShown];
+  char options[kOptionsRoom];
   do {
     MenuRecord record;
-    std::uint64_t display_line = 0;
-    if (!display.at_end()) {
-      display_line = display.line();
-      display.read_line(record.text);
-      ++display_lines;
-      if (display.last_line_length() > kTextCapacity) {
-        Place cut;
-        cut.path = display.path();
-        cut.line = display_line;
-        cut.column = kTextCapacity + 1;
-        warn_if_text_cut(cut, display.last_line_length(), record.text.view());
-      }
-    } else {
-      record.text.assign(";");
-    }
+    const std::uint64_t display_line = read_display_line(display, record);
+    display_lines += display_line != 0 ? 1 : 0;
     // A pass that finds no function number writes nothing, and its display line is dropped.
     const auto function = command.at_end() ? std::nullopt : read_function(command);
     if (!function) {
@@ -226,11 +242,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
     }
     options_place.line = command.line();
     options_place.column = command.column_of(command.position());
-    const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
-    if (length > kCommandLineCapacity) {
-      warn_of_lost_options({options, length}, command.last_line_length(), options_place);
-    }
-    read_entry_line({options, std::min(length, kCommandLineCapacity)}, record, options_place);
+    read_entry_line(read_options(command, options, options_place), record, options_place);
     records.append(record);
   } while (!(display.at_end() && command.at_end()));
   if (dropped != 0) {

@@ -36,8 +36,8 @@ bool too_large(std::string_view value_text) {
     return false;
   }
   for (const char c : digits) {
-    const bool digit = (c >= '0' && c <= '9') ||
-                       (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
+    const bool digit =
+        (c >= '0' && c <= '9') || (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
     if (!digit) {
       return false;
     }

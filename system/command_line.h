@@ -28,9 +28,9 @@ enum class TextMode : std::uint8_t {
 
 // What the options before the base name ask for.
 struct Options {
-  bool utf8 = false;   // --utf8: the text files are UTF-8
-  bool cp437 = false;  // --cp437: the text files are code page 437 bytes as they stand
-  bool quiet = false;  // -q, --quiet: no banner and no final line
+  bool utf8 = false;    // --utf8: the text files are UTF-8
+  bool cp437 = false;   // --cp437: the text files are code page 437 bytes as they stand
+  bool quiet = false;   // -q, --quiet: no banner and no final line
   bool strict = false;  // --strict: a warning fails the run, and nothing is written
   // The viewer's own.
   bool plain = false;     // --plain: the drawing without colours
@@ -57,11 +57,8 @@ struct OptionSpelling {
   std::string_view Options::*value = nullptr;
 };
 inline constexpr OptionSpelling kOptionSpellings[] = {
-    {"--utf8", &Options::utf8},
-    {"--cp437", &Options::cp437},
-    {"-q", &Options::quiet},
-    {"--quiet", &Options::quiet},
-    {"--strict", &Options::strict},
+    {"--utf8", &Options::utf8},   {"--cp437", &Options::cp437},   {"-q", &Options::quiet},
+    {"--quiet", &Options::quiet}, {"--strict", &Options::strict},
 };
 
 // The usage texts' line for the options, after their syntax line.
@@ -90,12 +87,12 @@ struct CommandLine {
 
 // Only a whole argument is a request: "./--help" names a file called --help. "--help" (or "-h",
 // "/?") and "--version" anywhere before a "--" win over everything else, the first of them
-// standing; a value an option takes is no request. Otherwise options come first, "--" ends them, and exactly one base name follows; any other
-// argument that begins with "-" before the base name is a usage error, so that a mistyped
-// option never becomes a file name ("-- -x" and "./-x" name the file -x). --utf8 and --cp437
-// exclude each other.
-// `spellings` are the program's options (the converters' by default); an option that takes a
-// value takes the next argument, whatever it is, and is a usage error at the end of the line.
+// standing; a value an option takes is no request. Otherwise options come first, "--" ends them,
+// and exactly one base name follows; any other argument that begins with "-" before the base name
+// is a usage error, so that a mistyped option never becomes a file name ("-- -x" and "./-x" name
+// the file -x). --utf8 and --cp437 exclude each other. `spellings` are the program's options (the
+// converters' by default); an option that takes a value takes the next argument, whatever it is,
+// and is a usage error at the end of the line.
 CommandLine read_command_line(int argc, const char* const* argv,
                               std::span<const OptionSpelling> spellings = kOptionSpellings);
 

@@ -161,8 +161,8 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
           break;
         case ArgumentCase::kTry:
           expected = p.banner;
-          expected_err += "Try '" + name.substr(0, name.size() - 2) +
-                          " --help' for more information.\n";
+          expected_err +=
+              "Try '" + name.substr(0, name.size() - 2) + " --help' for more information.\n";
           break;
         case ArgumentCase::kBanner:
           expected = p.banner;

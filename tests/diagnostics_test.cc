@@ -32,8 +32,8 @@ std::string repeated(std::string_view piece, std::size_t times) {
 
 // A display line of 194 characters with 20 colour sequences, as a menu author draws one; its
 // 135th character is inside the 14th sequence.
-const std::string kColourfulLine = repeated("\x1B[1;33m#1 ", 13) + "\x1B[1;31" + "m" +
-                                   repeated("\x1B[0;32m#2", 6) + "...";
+const std::string kColourfulLine =
+    repeated("\x1B[1;33m#1 ", 13) + "\x1B[1;31" + "m" + repeated("\x1B[0;32m#2", 6) + "...";
 
 const DiagnosticCase kJoinerCases[] = {
     // Texts cut: at 135 characters, one past and with a sequence cut.
@@ -58,8 +58,7 @@ const DiagnosticCase kJoinerCases[] = {
      "main.cmd:3:3: warning: '/MIS=" + repeated("m", 135) +
          "n': the value has 136 characters and MIS holds 135; stored its first 135, up to "
          "'...mmmmmmmmmmmm'\n"},
-    {"a hot key of two characters", "a\r\n", "7 0 m\r\n5 /HOT=a /HOT=AB /HOT=#65 /HOT=xyz\r\n",
-     "",
+    {"a hot key of two characters", "a\r\n", "7 0 m\r\n5 /HOT=a /HOT=AB /HOT=#65 /HOT=xyz\r\n", "",
      "main.cmd:2:10: warning: '/HOT=AB': HOT takes one character; stored 'A', the rest, 'B', is "
      "dropped\n"
      "main.cmd:2:27: warning: '/HOT=xyz': HOT takes one character; stored 'X', the rest, 'yz', is "
@@ -92,8 +91,8 @@ const DiagnosticCase kJoinerCases[] = {
      "any field (-2147483648..2147483647); G1 stored 0\n"
      "main.cmd:2:51: warning: '/HOT=#2147483648': the value 2147483648 is a number too large for "
      "any field (-2147483648..2147483647); HOT stored 0\n"},
-    {"a DEL byte in a token is escaped on standard error only", "a\r\n",
-     "7 0 m\r\n5 /X\x7FZ=1\r\n", warning("X\x7FZ is not supported. Ignoring command."),
+    {"a DEL byte in a token is escaped on standard error only", "a\r\n", "7 0 m\r\n5 /X\x7FZ=1\r\n",
+     warning("X\x7FZ is not supported. Ignoring command."),
      "main.cmd:2:3: warning: '/X\\x7FZ=1': there is no option X\\x7FZ; the token is skipped\n"},
     // The typos of a security level, each stored as SEC 0 or not at all.
     {"typos of a security level", "a\r\nb\r\nc\r\n",
@@ -318,8 +317,7 @@ TEST(Diagnostics, TheSplitterWarnsOfAColourItCannotWriteAndStrictWritesNothing) 
     EXPECT_EQ(r.out, kSnipBanner + kDone);
     EXPECT_EQ(r.err, warnings);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file(dir / "main.cmd"),
-              "7 0 m\r\n5 /FGC=15 /BGC=15\r\n6 /FGC=0 /BGC=15\r\n");
+    EXPECT_EQ(read_file(dir / "main.cmd"), "7 0 m\r\n5 /FGC=15 /BGC=15\r\n6 /FGC=0 /BGC=15\r\n");
   }
   for (const bool old_files : {false, true}) {
     SCOPED_TRACE(old_files ? "old text files" : "no text files");
@@ -333,8 +331,7 @@ TEST(Diagnostics, TheSplitterWarnsOfAColourItCannotWriteAndStrictWritesNothing) 
     EXPECT_EQ(r.out, kSnipBanner);
     EXPECT_EQ(r.err, warnings + "pagesnip: 2 warnings; nothing written (--strict)\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(directory_listing(dir.path()),
-              old_files ? "main.cmd main.dis main.mnu" : "main.mnu");
+    EXPECT_EQ(directory_listing(dir.path()), old_files ? "main.cmd main.dis main.mnu" : "main.mnu");
     if (old_files) {
       EXPECT_EQ(read_file(dir / "main.dis"), "old\r\n");
       EXPECT_EQ(read_file(dir / "main.cmd"), "7 0 old\r\n");
@@ -352,32 +349,52 @@ TEST(Diagnostics, HintsForAFileFromADosDiskAndANameWithBlanks) {
     std::string out;
     std::string err;
   } cases[] = {
-      {kPageweld, {"MAIN.DIS", "MAIN.CMD"}, {"MAIN"}, kWeldBanner + "Error occred opening : MAIN.dis\n",
+      {kPageweld,
+       {"MAIN.DIS", "MAIN.CMD"},
+       {"MAIN"},
+       kWeldBanner + "Error occred opening : MAIN.dis\n",
        "pageweld: MAIN.dis: cannot open: No such file or directory\n"
        "pageweld: MAIN.dis: note: MAIN.DIS exists: the extensions of the menu's files are lower "
        "case (.dis, .cmd, .mnu); rename it MAIN.dis\n"},
-      {kPageweld, {"MAIN.dis", "MAIN.CMD"}, {"MAIN.DIS"},
+      {kPageweld,
+       {"MAIN.dis", "MAIN.CMD"},
+       {"MAIN.DIS"},
        kWeldBanner + "Error occred opening : MAIN.cmd\n",
        "pageweld: MAIN.cmd: cannot open: No such file or directory\n"
        "pageweld: MAIN.cmd: note: MAIN.CMD exists: the extensions of the menu's files are lower "
        "case (.dis, .cmd, .mnu); rename it MAIN.cmd\n"},
-      {kPagesnip, {"MAIN.MNU"}, {"MAIN"}, kSnipBanner + "Error occured opening : MAIN.mnu\n",
+      {kPagesnip,
+       {"MAIN.MNU"},
+       {"MAIN"},
+       kSnipBanner + "Error occured opening : MAIN.mnu\n",
        "pagesnip: MAIN.mnu: cannot open: No such file or directory\n"
        "pagesnip: MAIN.mnu: note: MAIN.MNU exists: the extensions of the menu's files are lower "
        "case (.dis, .cmd, .mnu); rename it MAIN.mnu\n"},
-      {kPagesnip, {"MAIN.Mnu"}, {"MAIN"}, kSnipBanner + "Error occured opening : MAIN.mnu\n",
+      {kPagesnip,
+       {"MAIN.Mnu"},
+       {"MAIN"},
+       kSnipBanner + "Error occured opening : MAIN.mnu\n",
        "pagesnip: MAIN.mnu: cannot open: No such file or directory\n"},
-      {kPageweld, {"my menus.dis", "my menus.cmd"}, {"my", "menus"}, kWeldBanner,
+      {kPageweld,
+       {"my menus.dis", "my menus.cmd"},
+       {"my", "menus"},
+       kWeldBanner,
        "pageweld: 'menus' is an argument too many: one base name is taken\n"
        "pageweld: note: the arguments joined by a blank, 'my menus', name a menu's file: a name "
        "with blanks is one argument, in quotes: \"my menus\"\n"
        "Try 'pageweld --help' for more information.\n"},
-      {kPagesnip, {"my old menus.mnu"}, {"-q", "my", "old", "menus.mnu"}, kSnipBanner,
+      {kPagesnip,
+       {"my old menus.mnu"},
+       {"-q", "my", "old", "menus.mnu"},
+       kSnipBanner,
        "pagesnip: 'old' is an argument too many: one base name is taken\n"
        "pagesnip: note: the arguments joined by a blank, 'my old menus.mnu', name a menu's file: "
        "a name with blanks is one argument, in quotes: \"my old menus.mnu\"\n"
        "Try 'pagesnip --help' for more information.\n"},
-      {kPageweld, {"my menus.dis"}, {"my", "files"}, kWeldBanner,
+      {kPageweld,
+       {"my menus.dis"},
+       {"my", "files"},
+       kWeldBanner,
        "pageweld: 'files' is an argument too many: one base name is taken\n"
        "Try 'pageweld --help' for more information.\n"},
   };
@@ -410,7 +427,12 @@ TEST(Diagnostics, AFileThatLooksLikeUtf16WithoutAMarkGetsANote) {
       {"big-endian", std::string("\0007\0 \0000\0\r\0\n", 10), {}, true},
       {"with --utf8", std::string("7\0 \0000\0\r\0\n\0", 10), {"--utf8"}, true},
       {"with --cp437", std::string("7\0 \0000\0\r\0\n\0", 10), {"--cp437"}, false},
-      {"with a mark", std::string("\xFF\xFE" "7\0 \0000\0\r\0\n\0", 12), {}, false},
+      {"with a mark",
+       std::string("\xFF\xFE"
+                   "7\0 \0000\0\r\0\n\0",
+                   12),
+       {},
+       false},
       {"one character", std::string("7\0\r\0\n\0", 6), {}, false},
       {"a 00 elsewhere", std::string("7 \0\0000\0\r\n", 8), {}, false},
   };
