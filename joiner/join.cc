@@ -71,10 +71,7 @@ std::string_view open_sequence(std::string_view kept) {
 
 // A display or header text longer than a menu line holds: `first_dropped` is where its first
 // character not kept stands.
-void warn_if_text_cut(const Place& first_dropped, std::uint64_t length, std::string_view kept) {
-  if (length <= kTextCapacity) {
-    return;
-  }
+void warn_of_cut_text(const Place& first_dropped, std::uint64_t length, std::string_view kept) {
   const std::string_view sequence = open_sequence(kept);
   if (sequence.empty()) {
     tell(first_dropped, Kind::kWarning, Message::kTextCut,
@@ -116,7 +113,7 @@ MenuRecord header_record(TextReader& command) {
   }
   record.text.assign(rest);
   if (rest.size() > kTextCapacity) {
-    warn_if_text_cut(line.place_of(rest.substr(kTextCapacity)), rest.size(), record.text.view());
+    warn_of_cut_text(line.place_of(rest.substr(kTextCapacity)), rest.size(), record.text.view());
   }
   check_header_for_options(line, header);
   return record;
@@ -191,7 +188,7 @@ std::uint64_t read_display_line(TextReader& display, MenuRecord& record) {
     cut.path = display.path();
     cut.line = line;
     cut.column = kTextCapacity + 1;
-    warn_if_text_cut(cut, display.last_line_length(), record.text.view());
+    warn_of_cut_text(cut, display.last_line_length(), record.text.view());
   }
   return line;
 }

@@ -45,6 +45,10 @@ const DiagnosticCase kJoinerCases[] = {
      "",
      "main.dis:1:136: warning: the text has 136 characters and a menu line holds 135: stored its "
      "first 135, up to '...aaaaa\\x1B[1;33m'\n"},
+    {"a sequence whose last character, '@', ends the text kept",
+     repeated("a", 130) + "\x1B[12@Z\r\n", "7 0 m\r\n5\r\n", "",
+     "main.dis:1:136: warning: the text has 136 characters and a menu line holds 135: stored its "
+     "first 135, up to '...aaaaaaa\\x1B[12@'\n"},
     {"a line of 194 characters cut inside a sequence", "x\r\n" + kColourfulLine + "\r\n",
      "7 0 m\r\n5\r\n6\r\n", "",
      "main.dis:2:136: warning: the text has 194 characters and a menu line holds 135: stored its "
@@ -376,7 +380,7 @@ TEST(Diagnostics, HintsForAFileFromADosDiskAndANameWithBlanks) {
        kSnipBanner + "Error occured opening : MAIN.mnu\n",
        "pagesnip: MAIN.mnu: cannot open: No such file or directory\n"},
       {kPageweld,
-       {"my menus.dis", "my menus.cmd"},
+       {"my menus.dis"},
        {"my", "menus"},
        kWeldBanner,
        "pageweld: 'menus' is an argument too many: one base name is taken\n"
@@ -391,6 +395,22 @@ TEST(Diagnostics, HintsForAFileFromADosDiskAndANameWithBlanks) {
        "pagesnip: note: the arguments joined by a blank, 'my old menus.mnu', name a menu's file: "
        "a name with blanks is one argument, in quotes: \"my old menus.mnu\"\n"
        "Try 'pagesnip --help' for more information.\n"},
+      {kPagesnip,
+       {"my menus.mnu"},
+       {"my", "menus"},
+       kSnipBanner,
+       "pagesnip: 'menus' is an argument too many: one base name is taken\n"
+       "pagesnip: note: the arguments joined by a blank, 'my menus', name a menu's file: a name "
+       "with blanks is one argument, in quotes: \"my menus\"\n"
+       "Try 'pagesnip --help' for more information.\n"},
+      {kPageweld,
+       {"my menus.cmd"},
+       {"--", "my", "menus.dis"},
+       kWeldBanner,
+       "pageweld: 'menus.dis' is an argument too many: one base name is taken\n"
+       "pageweld: note: the arguments joined by a blank, 'my menus.dis', name a menu's file: a "
+       "name with blanks is one argument, in quotes: \"my menus.dis\"\n"
+       "Try 'pageweld --help' for more information.\n"},
       {kPageweld,
        {"my menus.dis"},
        {"my", "files"},
@@ -435,6 +455,7 @@ TEST(Diagnostics, AFileThatLooksLikeUtf16WithoutAMarkGetsANote) {
        false},
       {"one character", std::string("7\0\r\0\n\0", 6), {}, false},
       {"a 00 elsewhere", std::string("7 \0\0000\0\r\n", 8), {}, false},
+      {"00 bytes only", std::string("\0\0\0\0\r\n", 6), {}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
