@@ -56,10 +56,15 @@ struct OptionSpelling {
   bool Options::*flag = nullptr;
   std::string_view Options::*value = nullptr;
 };
+// clang-format off
 inline constexpr OptionSpelling kOptionSpellings[] = {
-    {"--utf8", &Options::utf8},   {"--cp437", &Options::cp437},   {"-q", &Options::quiet},
-    {"--quiet", &Options::quiet}, {"--strict", &Options::strict},
+    {"--utf8", &Options::utf8},
+    {"--cp437", &Options::cp437},
+    {"-q", &Options::quiet},
+    {"--quiet", &Options::quiet},
+    {"--strict", &Options::strict},
 };
+// clang-format on
 
 // The usage texts' line for the options, after their syntax line.
 inline constexpr std::string_view kOptionsUsageLines[] = {

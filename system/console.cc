@@ -39,7 +39,7 @@ bool opens(const std::string& path) {
   if (file == nullptr) {
     return false;
   }
-  std::fclose(file);
+  std::fclose(file);  // read-only and unread: only its opening counts
   return true;
 }
 
