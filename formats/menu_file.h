@@ -64,6 +64,7 @@ class MenuReader {
     return bytes.data();
   }
   void close() { bytes_.close(); }
+  const std::string& path() const { return path_; }
 
  private:
   ByteReader bytes_;

@@ -150,10 +150,12 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
   if (lone_crs_ != 0) {
     take_lone_cr();  // an empty line
     start_line();
+    line_length_ = 0;
     return 0;
   }
   const bool lf_ends_line = lf_ends_lines();
   std::size_t kept = 0;
+  line_length_ = 0;
   for (;;) {
     const auto chunk = bytes_.available();
     if (chunk.empty()) {
@@ -164,6 +166,7 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     if (lf_ends_line) {
       n = end_of(chunk, n, kLF);
     }
+    line_length_ += n;
     const std::size_t take = std::min(n, capacity - kept);
     std::memcpy(out + kept, chunk.data(), take);
     kept += take;

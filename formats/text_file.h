@@ -89,6 +89,8 @@ class TextReader final : private Locator {
   }
   // The same into a caller's buffer; returns the number of characters kept.
   std::size_t read_line(char* out, std::size_t capacity);
+  // How many characters the line last read by read_line() has, those not kept included.
+  std::uint64_t last_line_length() const { return line_length_; }
   // Reads the bytes above the blank from the read position on, keeping at most `capacity` of
   // them in `out`, up to the first other byte or the end of the file; returns the number kept.
   std::size_t read_word(char* out, std::size_t capacity) {
@@ -198,6 +200,7 @@ class TextReader final : private Locator {
   std::uint64_t lone_cr_width_ = 1;
   std::uint64_t uncounted_ends_ = 0;  // line ends taken in a line end still being read
   std::uint64_t line_ = 1;
+  std::uint64_t line_length_ = 0;
   std::uint64_t line_start_ = 0;  // the position of the current line's first character
 };
 

@@ -159,6 +159,37 @@ void TextSource::set_encoding(Encoding encoding, Why why) {
   }
 }
 
+namespace {
+
+// Whether every second byte of the first line (of the bytes at hand, up to its first CR or LF)
+// is 00 and the others are not: UTF-16, little- or big-endian, without its mark. Two
+// characters at least.
+bool looks_like_utf16(Bytes first) {
+  constexpr std::size_t kSample = 256;
+  first = first.substr(0, kSample);
+  std::size_t end = 0;
+  while (end < first.size() && first[end] != '\r' && first[end] != '\n') {
+    ++end;
+  }
+  // Little-endian: "7\0 \0" before "\r\0"; big-endian: "\07\0 " before "\0\r", whose 00
+  // is left out.
+  const bool big = end % 2 == 1;
+  const Bytes line = first.substr(0, big ? end - 1 : end);
+  if (line.size() < 4) {
+    return false;
+  }
+  for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
+    const std::uint8_t low = big ? line[i + 1] : line[i];
+    const std::uint8_t high = big ? line[i] : line[i + 1];
+    if (high != 0 || low == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TextSource::decide_encoding() {
   if (mode_ == TextMode::kCodePage437) {
     encoding_ = Encoding::kCodePage437;
@@ -178,6 +209,9 @@ void TextSource::decide_encoding() {
       set_encoding(Encoding::kUtf16BE, Why::kMark);
       break;
     case Mark::kNone:
+      if (locator_ != nullptr && looks_like_utf16(raw_.available())) {
+        tell(locator_->place_of_next(), Kind::kNote, Message::kLooksLikeUtf16);
+      }
       if (mode_ == TextMode::kUtf8) {
         set_encoding(Encoding::kUtf8, Why::kOption);
       } else {

@@ -284,7 +284,8 @@ void value_not_a_number(std::string_view text, const Token& token, Element eleme
   }
   const std::string_view value =
       text.substr(token.value, end_of_token(text, token.value) - token.value);
-  warn(token, Message::kValueNotANumber, {token_text(text, token), printable(value), name});
+  warn(token, too_large(value) ? Message::kTooLarge : Message::kValueNotANumber,
+       {token_text(text, token), printable(value), name});
 }
 
 void does_not_fit(std::string_view text, const Token& token, Element element, std::int32_t value,
@@ -320,7 +321,8 @@ HotKey hot_key(std::string_view text, const Token& token) {
     const Element element{"HOT", 0};
     const auto value = read_value(code);
     if (!value) {
-      warn(token, Message::kValueNotANumber, {token_text(text, token), printable(code), "HOT"});
+      warn(token, too_large(code) ? Message::kTooLarge : Message::kValueNotANumber,
+           {token_text(text, token), printable(code), "HOT"});
       return {'\0', true, read};
     }
     if (*value < 0 || *value > 255) {
@@ -328,7 +330,15 @@ HotKey hot_key(std::string_view text, const Token& token) {
     }
     return {static_cast<char>(low8(*value)), true, read};
   }
-  return {upper(key.front()), true, read};
+  const char stored = upper(key.front());
+  // The value runs to its first blank; only its first character is the key. A name that is
+  // not HOT itself has its own warning of what is stored.
+  const bool named_hot = token.value == token.start + kNameLength + 2;
+  if (const std::string_view value = key.substr(0, key.find(' ')); named_hot && value.size() > 1) {
+    warn(token, Message::kHotCut,
+         {token_text(text, token), printable({&stored, 1}), printable(value.substr(1))});
+  }
+  return {stored, true, read};
 }
 
 // The rest of the text, blanks included.
@@ -357,6 +367,11 @@ std::size_t read_number_option(const OptionRow& row, std::string_view text, cons
   if (stored != value.value) {
     does_not_fit(text, token, element_of(row, index), value.value, largest(row.width), stored);
   }
+  if (row.low_nibble && stored > 15) {
+    warn(token, Message::kColourAbove15,
+         {token_text(text, token), element_name(element_of(row, index)), std::to_string(stored),
+          std::to_string(stored & 15)});
+  }
   return value.next;
 }
 
@@ -372,7 +387,13 @@ std::size_t read_text_option(const OptionRow& row, std::string_view text, const 
   const bool long_token = token.value != token.start + kNameLength + 2;
   std::size_t next = text.size();
   if (row.kind == OptionKind::kMis) {
-    row.set_text(record, mis_text(text.substr(token.start)));
+    const std::string_view mis = mis_text(text.substr(token.start));
+    row.set_text(record, mis);
+    if (mis.size() > kTextCapacity) {
+      warn(token, Message::kMisCut,
+           {token_text(text, token), std::to_string(mis.size()),
+            kept_end(mis.substr(0, kTextCapacity))});
+    }
   } else {
     const HotKey hot = hot_key(text, token);
     row.set_text(record, {&hot.key, hot.present ? 1u : 0u});

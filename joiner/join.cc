@@ -1,10 +1,12 @@
 // The joiner's header record and join loop.
 #include "joiner/join.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "formats/little_endian.h"
+#include "formats/menu_record.h"
 #include "formats/number.h"
 #include "joiner/entry_line_reader.h"
 #include "joiner/value_reader.h"
@@ -32,6 +34,10 @@ struct LineRead {
 std::uint8_t header_value(const LineRead& line, std::string_view rest, std::string_view what) {
   const std::string_view text = value_text(rest);
   const auto value = read_value(text);
+  if (!value && too_large(text)) {
+    tell(line.place_of(text), Kind::kWarning, Message::kHeaderTooLarge, {what, printable(text)});
+    return 0;
+  }
   if (!value) {
     tell(line.place_of(text), Kind::kWarning, Message::kHeaderNotANumber, {what, printable(text)});
     return 0;
@@ -41,6 +47,39 @@ std::uint8_t header_value(const LineRead& line, std::string_view rest, std::stri
          {what, std::to_string(*value), std::to_string(low8(*value))});
   }
   return low8(*value);
+}
+
+// The start of a CSI escape sequence ("ESC[1;3") left open at the end of `kept`, or an empty
+// view when the text ends outside one.
+std::string_view open_sequence(std::string_view kept) {
+  const std::size_t escape = kept.rfind('\x1B');
+  if (escape == std::string_view::npos) {
+    return {};
+  }
+  const std::string_view sequence = kept.substr(escape);
+  if (sequence.size() >= 2 && sequence[1] != '[') {
+    return {};  // a two-character sequence, complete
+  }
+  for (std::size_t i = 2; i < sequence.size(); ++i) {
+    const auto c = static_cast<unsigned char>(sequence[i]);
+    if (c >= 0x40 && c <= 0x7E) {
+      return {};  // its final character
+    }
+  }
+  return sequence;
+}
+
+// A display or header text longer than a menu line holds: `first_dropped` is where its first
+// character not kept stands.
+void warn_of_cut_text(const Place& first_dropped, std::uint64_t length, std::string_view kept) {
+  const std::string_view sequence = open_sequence(kept);
+  if (sequence.empty()) {
+    tell(first_dropped, Kind::kWarning, Message::kTextCut,
+         {std::to_string(length), kept_end(kept)});
+  } else {
+    tell(first_dropped, Kind::kWarning, Message::kTextCutInSequence,
+         {std::to_string(length), kept_end(kept), printable(sequence)});
+  }
 }
 
 // A word of the header line that reads as an option token ('/SEC=10'): the entries were
@@ -73,8 +112,32 @@ MenuRecord header_record(TextReader& command) {
     rest = {};
   }
   record.text.assign(rest);
+  if (rest.size() > kTextCapacity) {
+    warn_of_cut_text(line.place_of(rest.substr(kTextCapacity)), rest.size(), record.text.view());
+  }
   check_header_for_options(line, header);
   return record;
+}
+
+// How many characters past an entry line's capacity are read to name the first option lost.
+constexpr std::size_t kLostShown = 48;
+
+// An entry line longer than its capacity: `options` holds the capacity and up to kLostShown
+// characters after it; `length` is the whole line's. The first option lost is the token cut at
+// the capacity, or else the first one after it.
+void warn_of_lost_options(std::string_view options, std::uint64_t length, const Place& origin) {
+  std::size_t start = kCommandLineCapacity;
+  if (options[start] != ' ' && options[start - 1] != ' ') {
+    start = options.rfind(' ', start) + 1;  // npos + 1 is 0: the line's one token
+  }
+  while (start < options.size() && options[start] == ' ') {
+    ++start;
+  }
+  std::string_view lost = options.substr(start);
+  lost = lost.substr(0, std::min(lost.find(' '), kLostShown));
+  Place place = origin;
+  place.column += start;
+  tell(place, Kind::kWarning, Message::kLineCut, {std::to_string(length), printable(lost)});
 }
 
 struct Function {
@@ -111,6 +174,36 @@ std::optional<Function> read_function(TextReader& command) {
   return Function{low8(*value), start};
 }
 
+// The next display line as the entry's text; the line's number, or 0 when the file has ended
+// (the text is then ';').
+std::uint64_t read_display_line(TextReader& display, MenuRecord& record) {
+  if (display.at_end()) {
+    record.text.assign(";");
+    return 0;
+  }
+  const std::uint64_t line = display.line();
+  display.read_line(record.text);
+  if (display.last_line_length() > kTextCapacity) {
+    Place cut;
+    cut.path = display.path();
+    cut.line = line;
+    cut.column = kTextCapacity + 1;
+    warn_of_cut_text(cut, display.last_line_length(), record.text.view());
+  }
+  return line;
+}
+
+// The rest of the entry line, after its function number, read into `options` (kOptionsRoom
+// characters): at most its capacity, the rest warned of.
+constexpr std::size_t kOptionsRoom = kCommandLineCapacity + kLostShown;
+std::string_view read_options(TextReader& command, char* options, const Place& origin) {
+  const std::size_t length = command.at_eol() ? 0 : command.read_line(options, kOptionsRoom);
+  if (length > kCommandLineCapacity) {
+    warn_of_lost_options({options, length}, command.last_line_length(), origin);
+  }
+  return {options, std::min(length, kCommandLineCapacity)};
+}
+
 }  // namespace
 
 void join(TextReader& display, TextReader& command, MenuWriter& records) {
@@ -125,17 +218,11 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
   std::uint64_t display_lines = 0, entries = 0;
   std::uint64_t dropped = 0, first_dropped = 0, last_dropped = 0;
   std::optional<Place> first_without_text;
-  char options[kCommandLineCapacity];
+  char options[kOptionsRoom];
   do {
     MenuRecord record;
-    std::uint64_t display_line = 0;
-    if (!display.at_end()) {
-      display_line = display.line();
-      display.read_line(record.text);
-      ++display_lines;
-    } else {
-      record.text.assign(";");
-    }
+    const std::uint64_t display_line = read_display_line(display, record);
+    display_lines += display_line != 0 ? 1 : 0;
     // A pass that finds no function number writes nothing, and its display line is dropped.
     const auto function = command.at_end() ? std::nullopt : read_function(command);
     if (!function) {
@@ -152,8 +239,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
     }
     options_place.line = command.line();
     options_place.column = command.column_of(command.position());
-    const std::size_t length = command.at_eol() ? 0 : command.read_line(options, sizeof options);
-    read_entry_line({options, length}, record, options_place);
+    read_entry_line(read_options(command, options, options_place), record, options_place);
     records.append(record);
   } while (!(display.at_end() && command.at_end()));
   if (dropped != 0) {

@@ -14,7 +14,10 @@ constexpr std::string_view kUsage[] = {
     kBanner,
     "",
     "Syntax: PAGEWELD [<path>\\]<Basic-file-name> ",
-    menu::kOptionsUsageLine,
+    menu::kOptionsUsageLines[0],
+    menu::kOptionsUsageLines[1],
+    menu::kOptionsUsageLines[2],
+    menu::kOptionsUsageLines[3],
     "",
     "[<path>\\]<Basic-File-Name> for short: BFN",
     "",
@@ -56,7 +59,6 @@ int main(int argc, char** argv) {
   display.close();
   command.close();
   records.close();
-  menu::commit_outputs();
-  menu::say_unless_quiet(menu::Message::kDone);
+  menu::finish_conversion(line.options);
   return 0;
 }

@@ -16,6 +16,13 @@ std::string_view value_text(std::string_view text);
 // can say on standard error what the value was for; 0 is then stored.
 std::optional<std::int32_t> read_value(std::string_view value_text);
 
+// Whether a value text that is not a number has a number's form, an optional sign, then decimal
+// digits or "$" and hexadecimal digits: a number too large for any field.
+bool too_large(std::string_view value_text);
+
+// The last characters of a text that was cut, quotable: where the kept part ends.
+std::string kept_end(std::string_view kept);
+
 // Removes everything up to and including the first blank; false when there is no blank.
 bool drop_front_token(std::string_view& text);
 

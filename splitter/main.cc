@@ -15,7 +15,10 @@ constexpr std::string_view kUsage[] = {
     kBanner,
     "",
     "Syntax: PAGESNIP [<path>\\]<MNU-file> ",
-    menu::kOptionsUsageLine,
+    menu::kOptionsUsageLines[0],
+    menu::kOptionsUsageLines[1],
+    menu::kOptionsUsageLines[2],
+    menu::kOptionsUsageLines[3],
     "",
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same",
     "directory <MNU-file>.DIS and <MNU-file>.CMD.",
@@ -50,7 +53,6 @@ int main(int argc, char** argv) {
   display.close();
   command.close();
   records.close();
-  menu::commit_outputs();
-  menu::say_unless_quiet(menu::Message::kDone);
+  menu::finish_conversion(line.options);
   return 0;
 }

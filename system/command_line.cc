@@ -15,21 +15,36 @@ const OptionSpelling* option_of(std::string_view argument,
   return nullptr;
 }
 
+// The first "--help" or "--version" before a "--", or a usage error when there is none.
+Request request_among(int argc, const char* const* argv,
+                      std::span<const OptionSpelling> spellings) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") {
+      break;
+    }
+    if (argument == "--help" || argument == "-h" || argument == "/?") {
+      return Request::kHelp;
+    }
+    if (argument == "--version") {
+      return Request::kVersion;
+    }
+    if (const OptionSpelling* option = option_of(argument, spellings);
+        option != nullptr && option->value != nullptr) {
+      ++i;  // its value
+    }
+  }
+  return Request::kUsageError;
+}
+
 }  // namespace
 
 CommandLine read_command_line(int argc, const char* const* argv,
                               std::span<const OptionSpelling> spellings) {
   CommandLine line;
-  if (argc == 2) {
-    const std::string_view argument = argv[1];
-    if (argument == "--help" || argument == "-h" || argument == "/?") {
-      line.request = Request::kHelp;
-      return line;
-    }
-    if (argument == "--version") {
-      line.request = Request::kVersion;
-      return line;
-    }
+  line.request = request_among(argc, argv, spellings);
+  if (line.request != Request::kUsageError) {
+    return line;
   }
   int i = 1;
   for (; i < argc; ++i) {
@@ -66,11 +81,13 @@ CommandLine read_command_line(int argc, const char* const* argv,
     if (i + 1 < argc) {
       line.why = CommandLine::Why::kExtraArgument;  // more than one base name
       line.stray = argv[i + 1];
+      line.base_index = i;
     }
     return line;
   }
   line.request = Request::kConvert;
   line.base_argument = argv[i];
+  line.base_index = i;
   return line;
 }
 

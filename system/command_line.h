@@ -10,10 +10,9 @@ namespace menu {
 
 enum class Request {
   kConvert,     // options, then one argument that is a base name
-  kHelp,        // the one argument "--help", "-h" or "/?": the usage text, status 0
-  kVersion,     // the one argument "--version": the banner line alone, status 0
-  kUsageError,  // no base name, more than one, or an unknown option: the usage text, status
-                // kUsageErrorStatus
+  kHelp,        // "--help", "-h" or "/?" among the options: the usage text, status 0
+  kVersion,     // "--version" among the options: the banner line alone, status 0
+  kUsageError,  // no base name, more than one, or an unknown option: status kUsageErrorStatus
 };
 
 // The exit status of a command line that is not one of the forms above.
@@ -29,9 +28,10 @@ enum class TextMode : std::uint8_t {
 
 // What the options before the base name ask for.
 struct Options {
-  bool utf8 = false;   // --utf8: the text files are UTF-8
-  bool cp437 = false;  // --cp437: the text files are code page 437 bytes as they stand
-  bool quiet = false;  // -q, --quiet: no banner and no final line
+  bool utf8 = false;    // --utf8: the text files are UTF-8
+  bool cp437 = false;   // --cp437: the text files are code page 437 bytes as they stand
+  bool quiet = false;   // -q, --quiet: no banner and no final line
+  bool strict = false;  // --strict: a warning fails the run, and nothing is written
   // The viewer's own.
   bool plain = false;     // --plain: the drawing without colours
   bool list = false;      // --list: the menu as lines of text
@@ -56,22 +56,29 @@ struct OptionSpelling {
   bool Options::*flag = nullptr;
   std::string_view Options::*value = nullptr;
 };
+// clang-format off
 inline constexpr OptionSpelling kOptionSpellings[] = {
     {"--utf8", &Options::utf8},
     {"--cp437", &Options::cp437},
     {"-q", &Options::quiet},
     {"--quiet", &Options::quiet},
+    {"--strict", &Options::strict},
 };
+// clang-format on
 
 // The usage texts' line for the options, after their syntax line.
-inline constexpr std::string_view kOptionsUsageLine =
-    "Options before the name: -q, --utf8 (text files in UTF-8), --cp437 (byte for byte), -- (ends "
-    "the options)";
+inline constexpr std::string_view kOptionsUsageLines[] = {
+    "Options before the name: -q or --quiet (no banner, no final line),",
+    "  --utf8 (text files in UTF-8), --cp437 (byte for byte),",
+    "  --strict (a warning fails the run and nothing is written),",
+    "  --help, --version, -- (ends the options)",
+};
 
 struct CommandLine {
   Request request = Request::kUsageError;
   Options options;
   std::string_view base_argument;  // for kConvert: the argument that names the menu
+  int base_index = 0;  // for kConvert and kExtraArgument: where the base name stands in argv
   // For kUsageError, why: and the unknown option, or the first argument past the base name.
   enum class Why {
     kNoBaseName,
@@ -83,13 +90,14 @@ struct CommandLine {
   std::string_view stray;
 };
 
-// Only a whole argument is a request, and only alone: "./--help" names a file called --help.
-// Otherwise options come first, "--" ends them, and exactly one base name follows; any other
-// argument that begins with "-" before the base name is a usage error, so that a mistyped
-// option never becomes a file name ("-- -x" and "./-x" name the file -x). --utf8 and --cp437
-// exclude each other.
-// `spellings` are the program's options (the converters' by default); an option that takes a
-// value takes the next argument, whatever it is, and is a usage error at the end of the line.
+// Only a whole argument is a request: "./--help" names a file called --help. "--help" (or "-h",
+// "/?") and "--version" anywhere before a "--" win over everything else, the first of them
+// standing; a value an option takes is no request. Otherwise options come first, "--" ends them,
+// and exactly one base name follows; any other argument that begins with "-" before the base name
+// is a usage error, so that a mistyped option never becomes a file name ("-- -x" and "./-x" name
+// the file -x). --utf8 and --cp437 exclude each other. `spellings` are the program's options (the
+// converters' by default); an option that takes a value takes the next argument, whatever it is,
+// and is a usage error at the end of the line.
 CommandLine read_command_line(int argc, const char* const* argv,
                               std::span<const OptionSpelling> spellings = kOptionSpellings);
 

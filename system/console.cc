@@ -32,11 +32,44 @@ void end_line() {
 
 bool quiet = false;
 
+// Whether `path` opens for reading.
+bool opens(const std::string& path) {
+  int error = 0;
+  std::FILE* file = platform::open_input(path, error);
+  if (file == nullptr) {
+    return false;
+  }
+  std::fclose(file);  // read-only and unread: only its opening counts
+  return true;
+}
+
+// A missing "MAIN.dis" whose name with its extension in upper case, "MAIN.DIS", opens: a file
+// from a system whose names have no case. Where names have no case it opened as "MAIN.dis".
+void hint_at_upper_case_extension(const std::string& path) {
+  constexpr std::string_view kExtensions[] = {".dis", ".cmd", ".mnu"};
+  const std::string_view name = path;
+  for (const std::string_view extension : kExtensions) {
+    if (name.size() > extension.size() && name.ends_with(extension)) {
+      std::string upper = path;
+      for (std::size_t i = upper.size() - extension.size() + 1; i < upper.size(); ++i) {
+        upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+      }
+      if (opens(upper)) {
+        tell_program(Message::kLowerCaseExtension, {path, upper, path});
+      }
+      return;
+    }
+  }
+}
+
 [[noreturn]] void open_failed(Message message, const std::string& path, int system_error,
                               Message why) {
   platform::discard_outputs();
   say(message, {path});
   tell_program(why, {path, error_text(system_error)});
+  if (why == Message::kCannotOpen) {
+    hint_at_upper_case_extension(path);
+  }
   std::exit(system_error_number(system_error));
 }
 
@@ -134,30 +167,75 @@ void say_on_stderr_from_now_on() { lines = stderr; }
 
 namespace {
 
-// The usage text, why on standard error, and status 2.
-[[noreturn]] void usage_error(const Program& program, const CommandLine& line) {
-  say(program.usage);
+// The program whose command line is read (its texts are the program's own constants).
+Program current_program;
+
+// The arguments from the base name on, joined by a blank ("C:\my" "menus\main"): when they
+// name a menu's file, the name was meant as one argument.
+void hint_at_quotes(int argc, char** argv, int base_index) {
+  std::string joined = argv[base_index];
+  for (int i = base_index + 1; i < argc; ++i) {
+    joined += ' ';
+    joined += argv[i];
+  }
+  const std::string base = base_name(joined);
+  for (const std::string& path : {joined, base + ".dis", base + ".cmd", base + ".mnu"}) {
+    if (opens(path)) {
+      tell_program(Message::kQuoteTheName, {printable(joined), printable(joined)});
+      return;
+    }
+  }
+}
+
+[[noreturn]] void usage_error(const Program& program, const CommandLine& line, int argc,
+                              char** argv) {
+  if (argc < 2) {  // no argument at all: the usage text
+    say(program.usage);
+    tell_program(Message::kNoBaseName);
+    std::exit(kUsageErrorStatus);
+  }
   switch (line.why) {
     case CommandLine::Why::kNoBaseName:
-      tell_program(Message::kNoBaseName);
-      break;
+      usage_failure(Message::kNoBaseName, {});
     case CommandLine::Why::kUnknownOption:
-      tell_program(program.unknown_option, {printable(line.stray)});
-      break;
+      usage_failure(program.unknown_option, {printable(line.stray)});
     case CommandLine::Why::kExtraArgument:
+      if (program.banner_first) {
+        say(program.banner);
+      }
       tell_program(Message::kExtraArgument, {printable(line.stray)});
-      break;
+      hint_at_quotes(argc, argv, line.base_index);
+      say_on_stderr(compose(Message::kTryHelp, {program_name()}));
+      std::exit(kUsageErrorStatus);
     case CommandLine::Why::kUtf8AndCp437:
-      tell_program(Message::kUtf8AndCp437);
-      break;
+      usage_failure(Message::kUtf8AndCp437, {});
     case CommandLine::Why::kNoValue:
-      tell_program(Message::kNoValue, {printable(line.stray)});
       break;
   }
-  std::exit(kUsageErrorStatus);
+  usage_failure(Message::kNoValue, {printable(line.stray)});
 }
 
 }  // namespace
+
+void usage_failure(Message message, std::initializer_list<std::string_view> parts) {
+  if (current_program.banner_first) {
+    say(current_program.banner);
+  }
+  tell_program(message, parts);
+  say_on_stderr(compose(Message::kTryHelp, {program_name()}));
+  std::exit(kUsageErrorStatus);
+}
+
+void finish_conversion(const Options& options) {
+  const std::uint64_t warnings = warnings_said();
+  if (options.strict && warnings != 0) {
+    platform::discard_outputs();
+    tell_program(Message::kStrictFailed, {std::to_string(warnings), warnings == 1 ? "" : "s"});
+    std::exit(kStrictStatus);
+  }
+  commit_outputs();
+  say_unless_quiet(Message::kDone);
+}
 
 CommandLine start_program(int argc, char** argv, const Program& program) {
   platform::start_up();
@@ -165,6 +243,7 @@ CommandLine start_program(int argc, char** argv, const Program& program) {
   std::atexit(hold_own_window);
   platform::utf8_arguments(argc, argv);
   set_program_name(program_name_of(program.banner));
+  current_program = program;
   const CommandLine line = read_command_line(argc, argv, program.options);
   switch (line.request) {
     case Request::kConvert:
@@ -176,7 +255,7 @@ CommandLine start_program(int argc, char** argv, const Program& program) {
       say(program.banner);
       std::exit(0);
     case Request::kUsageError:
-      usage_error(program, line);
+      usage_error(program, line, argc, argv);
   }
   quiet = line.options.quiet;
   if (program.banner_first) {
@@ -186,6 +265,7 @@ CommandLine start_program(int argc, char** argv, const Program& program) {
     const std::string base = base_name(line.base_argument);
     if (named_like_a_program(menu_name(base))) {
       tell_program(Message::kNamedLikeProgram, {menu_name(base)});
+      count_warning();
     }
   }
   return line;

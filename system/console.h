@@ -42,8 +42,9 @@ std::string_view quoted(std::string_view text);
 // safe, and Ctrl-C (and Ctrl-Break where there is one) end the program at once: status 255, no
 // message, no temporary file left. Then reads the command line: for a conversion prints the
 // banner (unless quiet) and returns its options and base-name argument; for help prints
-// `usage` and exits 0, for the version prints the banner and exits 0, for a usage error prints
-// `usage`, says why on standard error and exits 2. The banner's first word, in lower case,
+// `usage` and exits 0, for the version prints the banner and exits 0. No argument at all
+// prints `usage`, says so on standard error and exits 2; any other usage error is a
+// usage_failure(). The banner's first word, in lower case,
 // names the program in diagnostics. On Windows, a menu named like a program is warned of on
 // standard error (see named_like_a_program()), and the conversion goes on.
 CommandLine start_program(int argc, char** argv, std::string_view banner,
@@ -64,6 +65,18 @@ struct Program {
   bool banner_first = true;
 };
 CommandLine start_program(int argc, char** argv, const Program& program);
+
+// A usage error of a command line that has arguments: the banner (for a program whose
+// conversion starts with it), then on standard error "PROGRAM: " and why, a hint where one
+// helps, and "Try 'PROGRAM --help' for more information."; status 2.
+[[noreturn]] void usage_failure(Message message, std::initializer_list<std::string_view> parts);
+
+// The end of a conversion whose outputs are all closed. With --strict and a warning said, no
+// output is replaced and no new one is left: "PROGRAM: N warnings; nothing written (--strict)"
+// on standard error, status kStrictStatus. Otherwise the outputs are replaced
+// (commit_outputs()) and the final line is said unless quiet.
+inline constexpr int kStrictStatus = 1;
+void finish_conversion(const Options& options);
 
 // From now on the lines say() writes go to standard error, in their order with the
 // diagnostics: for a program whose standard output is what it makes (the viewer's drawing).

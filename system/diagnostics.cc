@@ -7,7 +7,8 @@
 namespace menu {
 namespace {
 
-std::string program_name = "pageweld";
+std::string name_of_program = "pageweld";
+std::uint64_t warnings = 0;
 
 }  // namespace
 
@@ -62,19 +63,26 @@ std::string diagnostic(const Place& place, Kind kind, Message message,
 }
 
 std::string program_diagnostic(Message message, std::initializer_list<std::string_view> parts) {
-  return program_name + ": " + compose(message, parts);
+  return name_of_program + ": " + compose(message, parts);
 }
 
 void tell(const Place& place, Kind kind, Message message,
           std::initializer_list<std::string_view> parts) {
+  if (kind == Kind::kWarning) {
+    ++warnings;
+  }
   say_on_stderr(diagnostic(place, kind, message, parts));
 }
+
+void count_warning() { ++warnings; }
+std::uint64_t warnings_said() { return warnings; }
 
 void tell_program(Message message, std::initializer_list<std::string_view> parts) {
   say_on_stderr(program_diagnostic(message, parts));
 }
 
-void set_program_name(std::string_view name) { program_name = name; }
+void set_program_name(std::string_view name) { name_of_program = name; }
+const std::string& program_name() { return name_of_program; }
 
 std::string error_text(int system_error) {
   if (system_error == 0) {

@@ -37,6 +37,10 @@ enum class Message : std::uint8_t {
   kWrittenInUtf8,
   kStopped,
   kNamedLikeProgram,
+  kTryHelp,
+  kStrictFailed,
+  kLowerCaseExtension,
+  kQuoteTheName,
   // Standard error, after "PATH:LINE:COLUMN: warning: " or "...: error: ", for the command file.
   kHeaderNotANumber,
   kHeaderDoesNotFit,
@@ -57,15 +61,25 @@ enum class Message : std::uint8_t {
   kNoSuchOption,
   kLongName,
   kFiveRemoved,
+  kTooLarge,
+  kHeaderTooLarge,
+  kHotCut,
+  kMisCut,
+  kColourAbove15,
+  kLineCut,
   kBareLfHere,
   // ... for either text file.
   kBadSequence,
   kLacksCharacter,
+  kLooksLikeUtf16,
+  kTextCut,
+  kTextCutInSequence,
   // ... for the display file.
   kMoreDisplayLines,
   kFewerDisplayLines,
   // Standard error, after "PATH: record N: error: ", for the menu file.
   kShortRecord,
+  kColourWritten,
   // The viewer's: after "PROGRAM: " for its command line, after "PATH:LINE:COLUMN: note: " (or
   // "PATH: record N: note: ") for a sequence it does not draw, after "PATH: " for the entries
   // that scroll off its screen.
@@ -108,11 +122,15 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kCannotReplace, Stream::kErr, kAll, "cannot replace the old files by the new ones: {}"},
     {Message::kNoBaseName, Stream::kErr, kAll, "no base name given"},
     {Message::kExtraArgument, Stream::kErr, kAll, "'{}' is an argument too many: one base name is taken"},
-    {Message::kUnknownOption, Stream::kErr, kBoth, "'{}' is not an option: the options are -q, --quiet, --utf8, --cp437 and --, before the base name"},
+    {Message::kUnknownOption, Stream::kErr, kBoth, "'{}' is not an option: the options are -q, --quiet, --utf8, --cp437, --strict, --help, --version and --, before the base name"},
     {Message::kUtf8AndCp437, Stream::kErr, kAll, "--utf8 and --cp437 exclude each other: give one of them"},
     {Message::kWrittenInUtf8, Stream::kErr, kSplitter, "{}: written in UTF-8{}: as code page 437 bytes it would be read back as {}; --cp437 writes the bytes as they stand"},
     {Message::kStopped, Stream::kErr, kAll, "stopped by error {}"},
     {Message::kNamedLikeProgram, Stream::kErr, kAll, "warning: the menu '{}' is named like a program: typed in its folder, the name runs the menu's command file as a batch file, not the program; give the menu another name"},
+    {Message::kTryHelp, Stream::kErr, kAll, "Try '{} --help' for more information."},
+    {Message::kStrictFailed, Stream::kErr, kBoth, "{} warning{}; nothing written (--strict)"},
+    {Message::kLowerCaseExtension, Stream::kErr, kAll, "{}: note: {} exists: the extensions of the menu's files are lower case (.dis, .cmd, .mnu); rename it {}"},
+    {Message::kQuoteTheName, Stream::kErr, kAll, "note: the arguments joined by a blank, '{}', name a menu's file: a name with blanks is one argument, in quotes: \"{}\""},
     {Message::kHeaderNotANumber, Stream::kErr, kJoiner, "the header line's {} '{}' is not a number; stored 0"},
     {Message::kHeaderDoesNotFit, Stream::kErr, kJoiner, "the header line's {} {} does not fit (0..255); stored {}"},
     {Message::kHeaderLooksLikeEntry, Stream::kErr, kJoiner, "the header line holds the option '{}': line 1 is the header (foreground, background, text), the entries start on line 2"},
@@ -132,13 +150,23 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kNoSuchOption, Stream::kErr, kJoiner, "'{}': there is no option {}; the token is skipped"},
     {Message::kLongName, Stream::kErr, kJoiner, "'{}': the option name '{}' is longer than three letters; it is read as {}"},
     {Message::kFiveRemoved, Stream::kErr, kJoiner, "'{}' is read as {}, whose first five characters are removed whatever they are; {} stored '{}'"},
+    {Message::kTooLarge, Stream::kErr, kJoiner, "'{}': the value {} is a number too large for any field (-2147483648..2147483647); {} stored 0"},
+    {Message::kHeaderTooLarge, Stream::kErr, kJoiner, "the header line's {} {} is a number too large for any field (-2147483648..2147483647); stored 0"},
+    {Message::kHotCut, Stream::kErr, kJoiner, "'{}': HOT takes one character; stored '{}', the rest, '{}', is dropped"},
+    {Message::kMisCut, Stream::kErr, kJoiner, "'{}': the value has {} characters and MIS holds 135; stored its first 135, up to '{}'"},
+    {Message::kColourAbove15, Stream::kErr, kJoiner, "'{}': {} {} is stored, but a colour is 0..15 and a split writes only its low four bits, {}"},
+    {Message::kLineCut, Stream::kErr, kJoiner, "the line's options run to {} characters and only the first 4096 are read: the rest is skipped, from '{}' on"},
     {Message::kBareLfHere, Stream::kErr, kJoiner | kViewer, "a bare LF, one not after a CR, is an ordinary character: it ends no line"},
     {Message::kBadSequence, Stream::kErr, kJoiner | kViewer, "{} not {}: the file is read as {} ({}); {}"},
     {Message::kLacksCharacter, Stream::kErr, kJoiner | kViewer, "the character {} is not in code page 437: the file is read as {} ({}); {}"},
+    {Message::kLooksLikeUtf16, Stream::kErr, kJoiner | kViewer, "every second byte of the first line is 00: the file looks like UTF-16 without a mark, and is not read as UTF-16; save it with a mark, or as UTF-8"},
+    {Message::kTextCut, Stream::kErr, kJoiner, "the text has {} characters and a menu line holds 135: stored its first 135, up to '{}'"},
+    {Message::kTextCutInSequence, Stream::kErr, kJoiner, "the text has {} characters and a menu line holds 135: stored its first 135, up to '{}', which cuts the escape sequence '{}': it then runs into the next line on the screen"},
     {Message::kMoreDisplayLines, Stream::kErr, kJoiner, "the display file has lines past the last entry: lines {} to {} are dropped"},
     {Message::kFewerDisplayLines, Stream::kErr, kJoiner, "the display file has no line for this entry, entry {} of {}: it and the entries after it get the text ';'"},
     {Message::kShortRecord, Stream::kErr, kSplitter | kViewer, "the file holds only {} of this record's 464 bytes; a menu file is whole records"},
-    {Message::kViewUnknownOption, Stream::kErr, kViewer, "'{}' is not an option: the options are -q, --quiet, --utf8, --cp437, --plain, --list, --rows N, --html FILE, --png FILE and --, before the name"},
+    {Message::kColourWritten, Stream::kErr, kSplitter, "{} {} is written as its low four bits, {}: joined again, the entry gets {}"},
+    {Message::kViewUnknownOption, Stream::kErr, kViewer, "'{}' is not an option: the options are -q, --quiet, --utf8, --cp437, --plain, --list, --rows N, --html FILE, --png FILE, --help, --version and --, before the name"},
     {Message::kNoValue, Stream::kErr, kViewer, "'{}' takes a value, the next argument, and none follows"},
     {Message::kBadRows, Stream::kErr, kViewer, "'--rows {}': a screen has 25, 43 or 50 rows"},
     {Message::kNotDrawn, Stream::kErr, kViewer, "{} is not drawn"},
@@ -185,13 +213,19 @@ std::string diagnostic(const Place& place, Kind kind, Message message,
 // "PROGRAM: " and the message.
 std::string program_diagnostic(Message message, std::initializer_list<std::string_view> parts = {});
 
-// Writes a diagnostic line to standard error.
+// Writes a diagnostic line to standard error; each warning is counted.
 void tell(const Place& place, Kind kind, Message message,
           std::initializer_list<std::string_view> parts = {});
 void tell_program(Message message, std::initializer_list<std::string_view> parts = {});
 
+// Counts a warning said otherwise than by tell() (a line after "PROGRAM: ").
+void count_warning();
+// How many warnings the run has said so far.
+std::uint64_t warnings_said();
+
 // The program's name in diagnostics ("pageweld"), set at start-up.
 void set_program_name(std::string_view name);
+const std::string& program_name();
 
 // The system's text for an error number ("Permission denied"; on Windows "Access is denied.").
 std::string error_text(int system_error);

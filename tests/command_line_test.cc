@@ -9,8 +9,10 @@ const std::string kWeldUsage =
     "PAGEWELD version 0.2\n"
     "\n"
     "Syntax: PAGEWELD [<path>\\]<Basic-file-name> \n"
-    "Options before the name: -q, --utf8 (text files in UTF-8), --cp437 (byte for byte), -- (ends "
-    "the options)\n"
+    "Options before the name: -q or --quiet (no banner, no final line),\n"
+    "  --utf8 (text files in UTF-8), --cp437 (byte for byte),\n"
+    "  --strict (a warning fails the run and nothing is written),\n"
+    "  --help, --version, -- (ends the options)\n"
     "\n"
     "[<path>\\]<Basic-File-Name> for short: BFN\n"
     "\n"
@@ -27,8 +29,10 @@ const std::string kSnipUsage =
     "PAGESNIP version 0.2\n"
     "\n"
     "Syntax: PAGESNIP [<path>\\]<MNU-file> \n"
-    "Options before the name: -q, --utf8 (text files in UTF-8), --cp437 (byte for byte), -- (ends "
-    "the options)\n"
+    "Options before the name: -q or --quiet (no banner, no final line),\n"
+    "  --utf8 (text files in UTF-8), --cp437 (byte for byte),\n"
+    "  --strict (a warning fails the run and nothing is written),\n"
+    "  --help, --version, -- (ends the options)\n"
     "\n"
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same\n"
     "directory <MNU-file>.DIS and <MNU-file>.CMD.\n";
@@ -44,7 +48,8 @@ struct ProgramLines {
 
 struct ArgumentCase {
   std::vector<std::string> args;
-  enum Output { kUsage, kBanner, kOpenError, kConverted } output;
+  // kUsage: the usage text; kTry: the banner, then on standard error why and where to look.
+  enum Output { kUsage, kTry, kBanner, kOpenError, kConverted } output;
   int status;
   std::string base = {};  // the base name converted, or not found
   // For a usage error, its standard-error line after "PROGRAM: ": kNoName, kExtra followed by
@@ -56,8 +61,8 @@ struct ArgumentCase {
 const std::string kNoName = "no base name given";
 const std::string kExtra = "' is an argument too many: one base name is taken";
 const std::string kNotOption =
-    "' is not an option: the options are -q, --quiet, --utf8, --cp437 and --, before the base "
-    "name";
+    "' is not an option: the options are -q, --quiet, --utf8, --cp437, --strict, --help, --version "
+    "and --, before the base name";
 const std::string kBothEncodings = "--utf8 and --cp437 exclude each other: give one of them";
 std::string extra(const std::string& argument) { return "'" + argument + kExtra; }
 std::string not_option(const std::string& argument) { return "'" + argument + kNotOption; }
@@ -71,31 +76,40 @@ const ArgumentCase kArgumentCases[] = {
     {{"-h"}, ArgumentCase::kUsage, 0},
     {{"/?"}, ArgumentCase::kUsage, 0},
     {{"--version"}, ArgumentCase::kBanner, 0},
-    // A request only alone; otherwise options, then exactly one base name.
-    {{"--help", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--help")},
-    {{"main", "--version"}, ArgumentCase::kUsage, 2, {}, extra("--version")},
-    {{"a", "b", "c"}, ArgumentCase::kUsage, 2, {}, extra("b")},
-    {{"--utf8", "--help"}, ArgumentCase::kUsage, 2, {}, not_option("--help")},
-    {{"--utf8"}, ArgumentCase::kUsage, 2, {}, kNoName},
-    {{"--utf8", "--cp437", "main"}, ArgumentCase::kUsage, 2, {}, kBothEncodings},
-    {{"--cp437", "-q", "--utf8", "main"}, ArgumentCase::kUsage, 2, {}, kBothEncodings},
-    {{"--"}, ArgumentCase::kUsage, 2, {}, kNoName},
-    {{"--utf8", "--"}, ArgumentCase::kUsage, 2, {}, kNoName},
-    {{"main", "--utf8"}, ArgumentCase::kUsage, 2, {}, extra("--utf8")},
-    {{"--", "main", "x"}, ArgumentCase::kUsage, 2, {}, extra("x")},
-    {{"--", "--", "main"}, ArgumentCase::kUsage, 2, {}, extra("main")},
-    {{"main", ""}, ArgumentCase::kUsage, 2, {}, extra("")},
+    // A request anywhere before "--" wins over everything else, the first one standing.
+    {{"--help", "main"}, ArgumentCase::kUsage, 0},
+    {{"main", "--version"}, ArgumentCase::kBanner, 0},
+    {{"--utf8", "--help"}, ArgumentCase::kUsage, 0},
+    {{"-x", "a", "b", "-h"}, ArgumentCase::kUsage, 0},
+    {{"--utf8", "--cp437", "--version"}, ArgumentCase::kBanner, 0},
+    {{"main", "--version", "--help"}, ArgumentCase::kBanner, 0},
+    {{"--strict", "main", "/?"}, ArgumentCase::kUsage, 0},
+    {{"--", "main", "--help"}, ArgumentCase::kTry, 2, {}, extra("--help")},
+    {{"main", "--", "--version"}, ArgumentCase::kTry, 2, {}, extra("--")},
+    // Otherwise options, then exactly one base name.
+    {{"a", "b", "c"}, ArgumentCase::kTry, 2, {}, extra("b")},
+    {{"--utf8"}, ArgumentCase::kTry, 2, {}, kNoName},
+    {{"--utf8", "--cp437", "main"}, ArgumentCase::kTry, 2, {}, kBothEncodings},
+    {{"--cp437", "-q", "--utf8", "main"}, ArgumentCase::kTry, 2, {}, kBothEncodings},
+    {{"--"}, ArgumentCase::kTry, 2, {}, kNoName},
+    {{"--utf8", "--"}, ArgumentCase::kTry, 2, {}, kNoName},
+    {{"main", "--utf8"}, ArgumentCase::kTry, 2, {}, extra("--utf8")},
+    {{"--", "main", "x"}, ArgumentCase::kTry, 2, {}, extra("x")},
+    {{"--", "--", "main"}, ArgumentCase::kTry, 2, {}, extra("main")},
+    {{"main", ""}, ArgumentCase::kTry, 2, {}, extra("")},
     // Anything else that begins with "-" before the base name is no file name.
-    {{"--utf-8", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--utf-8")},
-    {{"--UTF8", "main"}, ArgumentCase::kUsage, 2, {}, not_option("--UTF8")},
-    {{"-u", "main"}, ArgumentCase::kUsage, 2, {}, not_option("-u")},
-    {{"--HELP"}, ArgumentCase::kUsage, 2, {}, not_option("--HELP")},
-    {{"-version"}, ArgumentCase::kUsage, 2, {}, not_option("-version")},
-    {{"-x"}, ArgumentCase::kUsage, 2, {}, not_option("-x")},
-    {{"-"}, ArgumentCase::kUsage, 2, {}, not_option("-")},
-    {{"-Q", "main"}, ArgumentCase::kUsage, 2, {}, not_option("-Q")},
-    {{"-q"}, ArgumentCase::kUsage, 2, {}, kNoName},
-    {{"main", "-q"}, ArgumentCase::kUsage, 2, {}, extra("-q")},
+    {{"--utf-8", "main"}, ArgumentCase::kTry, 2, {}, not_option("--utf-8")},
+    {{"--UTF8", "main"}, ArgumentCase::kTry, 2, {}, not_option("--UTF8")},
+    {{"-u", "main"}, ArgumentCase::kTry, 2, {}, not_option("-u")},
+    {{"--HELP"}, ArgumentCase::kTry, 2, {}, not_option("--HELP")},
+    {{"-version"}, ArgumentCase::kTry, 2, {}, not_option("-version")},
+    {{"-x"}, ArgumentCase::kTry, 2, {}, not_option("-x")},
+    {{"-"}, ArgumentCase::kTry, 2, {}, not_option("-")},
+    {{"-Q", "main"}, ArgumentCase::kTry, 2, {}, not_option("-Q")},
+    {{"--Strict", "main"}, ArgumentCase::kTry, 2, {}, not_option("--Strict")},
+    {{"-q"}, ArgumentCase::kTry, 2, {}, kNoName},
+    {{"main", "-q"}, ArgumentCase::kTry, 2, {}, extra("-q")},
+    {{"-q", "-x", "main"}, ArgumentCase::kTry, 2, {}, not_option("-x")},
     // Base names.
     {{"main"}, ArgumentCase::kConverted, 0, "main"},
     {{"./--help"}, ArgumentCase::kConverted, 0, "--help"},
@@ -113,6 +127,9 @@ const ArgumentCase kArgumentCases[] = {
     {{"-q", "main"}, ArgumentCase::kConverted, 0, "main", {}, true},
     {{"--quiet", "--utf8", "--", "-x"}, ArgumentCase::kConverted, 0, "-x", {}, true},
     {{"--utf8", "-q", "missing"}, ArgumentCase::kOpenError, 2, "missing", {}, true},
+    // --strict changes nothing where no warning is said.
+    {{"--strict", "main"}, ArgumentCase::kConverted, 0, "main"},
+    {{"-q", "--strict", "--", "-x"}, ArgumentCase::kConverted, 0, "-x", {}, true},
 };
 
 TEST(CommandLine, EachFormGivesItsTextAndStatus) {
@@ -141,6 +158,11 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
       switch (c.output) {
         case ArgumentCase::kUsage:
           expected = p.usage;
+          break;
+        case ArgumentCase::kTry:
+          expected = p.banner;
+          expected_err +=
+              "Try '" + name.substr(0, name.size() - 2) + " --help' for more information.\n";
           break;
         case ArgumentCase::kBanner:
           expected = p.banner;

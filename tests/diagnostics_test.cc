@@ -22,7 +22,90 @@ struct DiagnosticCase {
 std::string warning(std::string_view text) { return "WARNING : " + std::string(text) + "\n"; }
 
 // Each case's lines are spelled out whole: a changed word in a message fails here.
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+// A display line of 194 characters with 20 colour sequences, as a menu author draws one; its
+// 135th character is inside the 14th sequence.
+const std::string kColourfulLine =
+    repeated("\x1B[1;33m#1 ", 13) + "\x1B[1;31" + "m" + repeated("\x1B[0;32m#2", 6) + "...";
+
 const DiagnosticCase kJoinerCases[] = {
+    // Texts cut: at 135 characters, one past and with a sequence cut.
+    {"a display line of 135 characters", repeated("a", 135) + "\r\n", "7 0 m\r\n5\r\n", "", ""},
+    {"a display line of 136 characters", repeated("a", 134) + "bc\r\n", "7 0 m\r\n5\r\n", "",
+     "main.dis:1:136: warning: the text has 136 characters and a menu line holds 135: stored its "
+     "first 135, up to '...aaaaaaaaaaab'\n"},
+    {"a sequence that ends at the cut", repeated("a", 128) + "\x1B[1;33mZ\r\n", "7 0 m\r\n5\r\n",
+     "",
+     "main.dis:1:136: warning: the text has 136 characters and a menu line holds 135: stored its "
+     "first 135, up to '...aaaaa\\x1B[1;33m'\n"},
+    {"a sequence whose last character, '@', ends the text kept",
+     repeated("a", 130) + "\x1B[12@Z\r\n", "7 0 m\r\n5\r\n", "",
+     "main.dis:1:136: warning: the text has 136 characters and a menu line holds 135: stored its "
+     "first 135, up to '...aaaaaaa\\x1B[12@'\n"},
+    {"a line of 194 characters cut inside a sequence", "x\r\n" + kColourfulLine + "\r\n",
+     "7 0 m\r\n5\r\n6\r\n", "",
+     "main.dis:2:136: warning: the text has 194 characters and a menu line holds 135: stored its "
+     "first 135, up to '...;33m#1 \\x1B[1;3', which cuts the escape sequence '\\x1B[1;3': it then "
+     "runs into the next line on the screen\n"},
+    {"a header text of 136 characters", "a\r\n", "7 0 " + repeated("h", 136) + "\r\n5\r\n", "",
+     "main.cmd:1:140: warning: the text has 136 characters and a menu line holds 135: stored its "
+     "first 135, up to '...hhhhhhhhhhhh'\n"},
+    {"MIS of 135 and 136 characters", "a\r\nb\r\n",
+     "7 0 m\r\n5 /MIS=" + repeated("m", 135) + "\r\n5 /MIS=" + repeated("m", 135) + "n\r\n", "",
+     "main.cmd:3:3: warning: '/MIS=" + repeated("m", 135) +
+         "n': the value has 136 characters and MIS holds 135; stored its first 135, up to "
+         "'...mmmmmmmmmmmm'\n"},
+    {"a hot key of two characters", "a\r\n", "7 0 m\r\n5 /HOT=a /HOT=AB /HOT=#65 /HOT=xyz\r\n", "",
+     "main.cmd:2:10: warning: '/HOT=AB': HOT takes one character; stored 'A', the rest, 'B', is "
+     "dropped\n"
+     "main.cmd:2:27: warning: '/HOT=xyz': HOT takes one character; stored 'X', the rest, 'yz', is "
+     "dropped\n"},
+    {"colours above 15", "a\r\n", "7 0 m\r\n5 /FGC=15 /BGC=16 /FGC=255\r\n", "",
+     "main.cmd:2:11: warning: '/BGC=16': BGC 16 is stored, but a colour is 0..15 and a split "
+     "writes only its low four bits, 0\n"
+     "main.cmd:2:19: warning: '/FGC=255': FGC 255 is stored, but a colour is 0..15 and a split "
+     "writes only its low four bits, 15\n"},
+    {"an entry line of 4096 characters", "a\r\n",
+     "7 0 m\r\n5 /SEC=" + repeated("0", 4089) + " \r\n", "", ""},
+    {"an entry line of 4102 characters", "a\r\n",
+     "7 0 m\r\n5 /SEC=" + repeated("0", 4089) + " /HOT=Z\r\n", "",
+     "main.cmd:2:4098: warning: the line's options run to 4102 characters and only the first 4096 "
+     "are read: the rest is skipped, from '/HOT=Z' on\n"},
+    {"numbers too large for any field", "a\r\n",
+     "99999999999 0 m\r\n5 /SEC=99999999999 /N1=$123456789 /G1=-2147483649 /HOT=#2147483648\r\n",
+     warning("99999999999 is not a number. Value 0 used.") +
+         warning("99999999999 is not a number. Value 0 used.") +
+         warning("$123456789 is not a number. Value 0 used.") +
+         warning("-2147483649 is not a number. Value 0 used.") +
+         warning("2147483648 is not a number. Value 0 used."),
+     "main.cmd:1:1: warning: the header line's foreground colour 99999999999 is a number too large "
+     "for any field (-2147483648..2147483647); stored 0\n"
+     "main.cmd:2:3: warning: '/SEC=99999999999': the value 99999999999 is a number too large for "
+     "any field (-2147483648..2147483647); SEC stored 0\n"
+     "main.cmd:2:20: warning: '/N1=$123456789': the value $123456789 is a number too large for any "
+     "field (-2147483648..2147483647); N1 stored 0\n"
+     "main.cmd:2:35: warning: '/G1=-2147483649': the value -2147483649 is a number too large for "
+     "any field (-2147483648..2147483647); G1 stored 0\n"
+     "main.cmd:2:51: warning: '/HOT=#2147483648': the value 2147483648 is a number too large for "
+     "any field (-2147483648..2147483647); HOT stored 0\n"},
+    {"a DEL byte in a token is escaped on standard error only", "a\r\n", "7 0 m\r\n5 /X\x7FZ=1\r\n",
+     warning("X\x7FZ is not supported. Ignoring command."),
+     "main.cmd:2:3: warning: '/X\\x7FZ=1': there is no option X\\x7FZ; the token is skipped\n"},
+    // The typos of a security level, each stored as SEC 0 or not at all.
+    {"typos of a security level", "a\r\nb\r\nc\r\n",
+     "7 0 m\r\n5 /SEC=1O\r\n5 /SCE=100\r\n5 /SEC=65536\r\n",
+     warning("1O is not a number. Value 0 used.") +
+         warning("SCE is not supported. Ignoring command."),
+     "main.cmd:2:3: warning: '/SEC=1O': the value '1O' is not a number; SEC stored 0\n"
+     "main.cmd:3:3: warning: '/SCE=100': there is no option SCE; the token is skipped\n"
+     "main.cmd:4:3: warning: '/SEC=65536': 65536 does not fit SEC (0..65535); stored 0\n"},
     // Values.
     {"a value that is not a number", "a\r\n", "7 0 m\r\n5 /SEC=abc\r\n",
      warning("abc is not a number. Value 0 used."),
@@ -38,9 +121,11 @@ const DiagnosticCase kJoinerCases[] = {
      "",
      "main.cmd:2:3: warning: '/SEC=70000': 70000 does not fit SEC (0..65535); stored 4464\n"
      "main.cmd:2:14: warning: '/FGC=300': 300 does not fit FGC (0..255); stored 44\n"
+     "main.cmd:2:14: warning: '/FGC=300': FGC 44 is stored, but a colour is 0..15 and a split "
+     "writes only its low four bits, 12\n"
      "main.cmd:2:23: warning: '/N5=-1': -1 does not fit N5 (0..255); stored 255\n"
      "main.cmd:2:30: warning: '/HOT=#321': 321 does not fit HOT (0..255); stored 65\n"},
-    {"values that fit", "a\r\n", "7 0 m\r\n5 /SEC=65535 /AGE=0 /FGC=255 /SPE=-1 /HOT=#255\r\n", "",
+    {"values that fit", "a\r\n", "7 0 m\r\n5 /SEC=65535 /AGE=0 /FGC=15 /SPE=-1 /HOT=#255\r\n", "",
      ""},
     {"a hot key code that is not a number", "a\r\n", "7 0 m\r\n5 /HOT=#x1\r\n",
      warning("x1 is not a number. Value 0 used."),
@@ -170,6 +255,218 @@ TEST(Diagnostics, EachWarningAndFailureOfTheJoinerSaysWhereAndWhy) {
     EXPECT_EQ(r.out, kWeldBanner + c.out + (c.status == 0 ? kDone : ""));
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// With --strict every case that warns fails once all is read: the same lines, no final line, the
+// count on standard error, status 1; an old menu file is left as it was, and none is made.
+TEST(Diagnostics, StrictFailsEveryJoinThatWarnsAndWritesNothing) {
+  for (const DiagnosticCase& c : kJoinerCases) {
+    if (c.status != 0) {
+      continue;
+    }
+    SCOPED_TRACE(c.what);
+    std::size_t warnings = 0;
+    for (std::size_t at = c.err.find(": warning: "); at != std::string::npos;
+         at = c.err.find(": warning: ", at + 1)) {
+      ++warnings;
+    }
+    for (const bool old_menu : {false, true}) {
+      TempDir dir;
+      write_file(dir / "main.dis", c.display);
+      write_file(dir / "main.cmd", c.command);
+      if (old_menu) {
+        write_file(dir / "main.mnu", "old");
+      }
+      const RunResult r = run(dir.path(), kPageweld, {"--strict", "main"});
+      if (warnings == 0) {
+        EXPECT_EQ(r.out, kWeldBanner + c.out + kDone);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(read_file(dir / "main.mnu"), "old");
+        continue;
+      }
+      EXPECT_EQ(r.out, kWeldBanner + c.out);
+      EXPECT_EQ(r.err, c.err + "pageweld: " + std::to_string(warnings) +
+                           (warnings == 1 ? " warning" : " warnings") +
+                           "; nothing written (--strict)\n");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(directory_listing(dir.path()),
+                old_menu ? "main.cmd main.dis main.mnu" : "main.cmd main.dis");
+      if (old_menu) {
+        EXPECT_EQ(read_file(dir / "main.mnu"), "old");
+      }
+    }
+  }
+}
+
+// A colour above 15 is split as its low four bits, at the bound and past it; with --strict the
+// old text files stay as they were, and none is made.
+TEST(Diagnostics, TheSplitterWarnsOfAColourItCannotWriteAndStrictWritesNothing) {
+  const std::string menu = header(7, 0, "m") +
+                           entry(5, "a", [](menu::MenuRecord& r) { r.FGC = r.BGC = 15; }) +
+                           entry(6, "b", [](menu::MenuRecord& r) {
+                             r.FGC = 16;
+                             r.BGC = 255;
+                           });
+  const std::string warnings =
+      "main.mnu: record 3: warning: FGC 16 is written as its low four bits, 0: joined again, the "
+      "entry gets 0\n"
+      "main.mnu: record 3: warning: BGC 255 is written as its low four bits, 15: joined again, the "
+      "entry gets 15\n";
+  {
+    TempDir dir;
+    write_file(dir / "main.mnu", menu);
+    const RunResult r = run(dir.path(), kPagesnip, {"main"});
+    EXPECT_EQ(r.out, kSnipBanner + kDone);
+    EXPECT_EQ(r.err, warnings);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "main.cmd"), "7 0 m\r\n5 /FGC=15 /BGC=15\r\n6 /FGC=0 /BGC=15\r\n");
+  }
+  for (const bool old_files : {false, true}) {
+    SCOPED_TRACE(old_files ? "old text files" : "no text files");
+    TempDir dir;
+    write_file(dir / "main.mnu", menu);
+    if (old_files) {
+      write_file(dir / "main.dis", "old\r\n");
+      write_file(dir / "main.cmd", "7 0 old\r\n");
+    }
+    const RunResult r = run(dir.path(), kPagesnip, {"--strict", "main"});
+    EXPECT_EQ(r.out, kSnipBanner);
+    EXPECT_EQ(r.err, warnings + "pagesnip: 2 warnings; nothing written (--strict)\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(directory_listing(dir.path()), old_files ? "main.cmd main.dis main.mnu" : "main.mnu");
+    if (old_files) {
+      EXPECT_EQ(read_file(dir / "main.dis"), "old\r\n");
+      EXPECT_EQ(read_file(dir / "main.cmd"), "7 0 old\r\n");
+    }
+  }
+}
+
+// A missing input whose name with the extension in upper case exists, and a name with blanks
+// given unquoted: each failure as ever, then a note that says what to do.
+TEST(Diagnostics, HintsForAFileFromADosDiskAndANameWithBlanks) {
+  const struct {
+    const char* program;
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {kPageweld,
+       {"MAIN.DIS", "MAIN.CMD"},
+       {"MAIN"},
+       kWeldBanner + "Error occred opening : MAIN.dis\n",
+       "pageweld: MAIN.dis: cannot open: No such file or directory\n"
+       "pageweld: MAIN.dis: note: MAIN.DIS exists: the extensions of the menu's files are lower "
+       "case (.dis, .cmd, .mnu); rename it MAIN.dis\n"},
+      {kPageweld,
+       {"MAIN.dis", "MAIN.CMD"},
+       {"MAIN.DIS"},
+       kWeldBanner + "Error occred opening : MAIN.cmd\n",
+       "pageweld: MAIN.cmd: cannot open: No such file or directory\n"
+       "pageweld: MAIN.cmd: note: MAIN.CMD exists: the extensions of the menu's files are lower "
+       "case (.dis, .cmd, .mnu); rename it MAIN.cmd\n"},
+      {kPagesnip,
+       {"MAIN.MNU"},
+       {"MAIN"},
+       kSnipBanner + "Error occured opening : MAIN.mnu\n",
+       "pagesnip: MAIN.mnu: cannot open: No such file or directory\n"
+       "pagesnip: MAIN.mnu: note: MAIN.MNU exists: the extensions of the menu's files are lower "
+       "case (.dis, .cmd, .mnu); rename it MAIN.mnu\n"},
+      {kPagesnip,
+       {"MAIN.Mnu"},
+       {"MAIN"},
+       kSnipBanner + "Error occured opening : MAIN.mnu\n",
+       "pagesnip: MAIN.mnu: cannot open: No such file or directory\n"},
+      {kPageweld,
+       {"my menus.dis"},
+       {"my", "menus"},
+       kWeldBanner,
+       "pageweld: 'menus' is an argument too many: one base name is taken\n"
+       "pageweld: note: the arguments joined by a blank, 'my menus', name a menu's file: a name "
+       "with blanks is one argument, in quotes: \"my menus\"\n"
+       "Try 'pageweld --help' for more information.\n"},
+      {kPagesnip,
+       {"my old menus.mnu"},
+       {"-q", "my", "old", "menus.mnu"},
+       kSnipBanner,
+       "pagesnip: 'old' is an argument too many: one base name is taken\n"
+       "pagesnip: note: the arguments joined by a blank, 'my old menus.mnu', name a menu's file: "
+       "a name with blanks is one argument, in quotes: \"my old menus.mnu\"\n"
+       "Try 'pagesnip --help' for more information.\n"},
+      {kPagesnip,
+       {"my menus.mnu"},
+       {"my", "menus"},
+       kSnipBanner,
+       "pagesnip: 'menus' is an argument too many: one base name is taken\n"
+       "pagesnip: note: the arguments joined by a blank, 'my menus', name a menu's file: a name "
+       "with blanks is one argument, in quotes: \"my menus\"\n"
+       "Try 'pagesnip --help' for more information.\n"},
+      {kPageweld,
+       {"my menus.cmd"},
+       {"--", "my", "menus.dis"},
+       kWeldBanner,
+       "pageweld: 'menus.dis' is an argument too many: one base name is taken\n"
+       "pageweld: note: the arguments joined by a blank, 'my menus.dis', name a menu's file: a "
+       "name with blanks is one argument, in quotes: \"my menus.dis\"\n"
+       "Try 'pageweld --help' for more information.\n"},
+      {kPageweld,
+       {"my menus.dis"},
+       {"my", "files"},
+       kWeldBanner,
+       "pageweld: 'files' is an argument too many: one base name is taken\n"
+       "Try 'pageweld --help' for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    TempDir dir;
+    for (const std::string& file : c.files) {
+      write_file(dir / file, "7 0 m\r\n");
+    }
+    const RunResult r = run(dir.path(), c.program, c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+// A file without a mark whose first line has a 00 as every second byte: a note, the file read
+// as ever; not with a mark, not for a line with a 00 elsewhere, not with --cp437.
+TEST(Diagnostics, AFileThatLooksLikeUtf16WithoutAMarkGetsANote) {
+  const std::string note =
+      "main.cmd:1:1: note: every second byte of the first line is 00: the file looks like UTF-16 "
+      "without a mark, and is not read as UTF-16; save it with a mark, or as UTF-8\n";
+  const struct {
+    const char* what;
+    std::string command;
+    std::vector<std::string> options;
+    bool noted;
+  } cases[] = {
+      {"little-endian", std::string("7\0 \0000\0\r\0\n\0", 10), {}, true},
+      {"big-endian", std::string("\0007\0 \0000\0\r\0\n", 10), {}, true},
+      {"with --utf8", std::string("7\0 \0000\0\r\0\n\0", 10), {"--utf8"}, true},
+      {"with --cp437", std::string("7\0 \0000\0\r\0\n\0", 10), {"--cp437"}, false},
+      {"with a mark",
+       std::string("\xFF\xFE"
+                   "7\0 \0000\0\r\0\n\0",
+                   12),
+       {},
+       false},
+      {"one character", std::string("7\0\r\0\n\0", 6), {}, false},
+      {"a 00 elsewhere", std::string("7 \0\0000\0\r\n", 8), {}, false},
+      {"00 bytes only", std::string("\0\0\0\0\r\n", 6), {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir / "main.dis", "");
+    write_file(dir / "main.cmd", c.command);
+    std::vector<std::string> args = c.options;
+    args.emplace_back("main");
+    const RunResult r = run(dir.path(), kPageweld, args);
+    EXPECT_EQ(r.err.starts_with(note), c.noted) << r.err;
+    EXPECT_EQ(r.err.find("note:") != std::string::npos, c.noted) << r.err;
   }
 }
 

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1043,7 +1045,14 @@ TEST(ArbitraryBytes, SplitterGivesTextFilesOr100AndNeverCrashesOrHangs) {
     if (menu.size() % kRecordSize == 0) {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(program.out(), kSnipBanner + kDone);
-      EXPECT_EQ(program.err(), "");
+      // Only the colours above 15 are warned of, each written as its low four bits.
+      std::istringstream err(program.err());
+      for (std::string warning; std::getline(err, warning);) {
+        EXPECT_TRUE(std::regex_match(
+            warning, std::regex("main\\.mnu: record [0-9]+: warning: [FB]GC [0-9]+ is written as "
+                                "its low four bits, [0-9]+: joined again, the entry gets [0-9]+")))
+            << warning;
+      }
     } else {
       EXPECT_EQ(status, 100);
       EXPECT_EQ(program.out(), kSnipBanner + fatal(100, records * kRecordSize));

@@ -81,7 +81,12 @@ for program in "${programs[@]}"; do
     # shellcheck disable=SC2086  # the arguments are split on purpose
     out=$("$binary" $args 2>/dev/null) || status=$?
     [ "$status" = "$expected_status" ] || fail "$program '$args' exits $status"
-    [ "$out" = "$usage" ] || fail "$program '$args' prints another text"
+    # A usage error with arguments prints the banner alone (pageview, which prints no banner,
+    # nothing), and why on standard error.
+    expected_out=$usage
+    case $args in *" "*) expected_out=$(head -1 <<<"$usage") ;; esac
+    [ $program = pageview ] && [ "$expected_out" != "$usage" ] && expected_out=
+    [ "$out" = "$expected_out" ] || fail "$program '$args' prints another text"
   done
   set +f
   [ "$("$binary" --version)" = "$(head -1 <<<"$usage")" ] ||

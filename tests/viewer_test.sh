@@ -92,14 +92,23 @@ usage=$("$pageview" --help)
 [ "$(head -1 <<<"$usage")" = "PAGEVIEW version 0.2" ] || fail "the usage text does not start with the banner"
 run --version
 expect 0 "PAGEVIEW version 0.2" ""
+# A usage error with arguments: nothing on standard output (no banner), why and where to look on
+# standard error; no usage text. --help anywhere before "--" wins.
+try=$'\nTry \'pageview --help\' for more information.'
 run --rows 30 main
-expect 2 "$usage" "pageview: '--rows 30': a screen has 25, 43 or 50 rows"
+expect 2 "" "pageview: '--rows 30': a screen has 25, 43 or 50 rows$try"
 run main --html
-expect 2 "$usage" "pageview: '--html' is an argument too many: one base name is taken"
+expect 2 "" "pageview: '--html' is an argument too many: one base name is taken$try"
 run --html
-expect 2 "$usage" "pageview: '--html' takes a value, the next argument, and none follows"
+expect 2 "" "pageview: '--html' takes a value, the next argument, and none follows$try"
 run --utf-8 main
-expect 2 "$usage" "pageview: '--utf-8' is not an option: the options are -q, --quiet, --utf8, --cp437, --plain, --list, --rows N, --html FILE, --png FILE and --, before the name"
+expect 2 "" "pageview: '--utf-8' is not an option: the options are -q, --quiet, --utf8, --cp437, --plain, --list, --rows N, --html FILE, --png FILE, --help, --version and --, before the name$try"
+run --strict main
+expect 2 "" "pageview: '--strict' is not an option: the options are -q, --quiet, --utf8, --cp437, --plain, --list, --rows N, --html FILE, --png FILE, --help, --version and --, before the name$try"
+run --utf-8 main --help
+expect 0 "$usage" ""
+run --rows --help main
+expect 2 "" "pageview: '--rows --help': a screen has 25, 43 or 50 rows$try"
 run
 expect 2 "$usage" "pageview: no base name given"
 

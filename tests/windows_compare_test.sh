@@ -336,6 +336,39 @@ odd_texts_menu() { # texts that would read back otherwise: ∩╗┐ first, and 
 welcome_menu() { cp "$examples"/welcome.* . && "$linux_pageweld" welcome >/dev/null && rm welcome.dis welcome.cmd; }
 dotted_v2() { examples_main; cp "$examples"/welcome.dis main.v2.dis; cp "$examples"/welcome.cmd main.v2.cmd; }
 dash_name() { cp "$examples"/main.dis ./-x.dis; cp "$examples"/main.cmd ./-x.cmd; }
+# Every value the joiner cuts or loses, each warned of: texts over 135 characters (one cut
+# inside an escape sequence), HOT and MIS, a colour above 15, a line over 4,096 characters and
+# numbers too large for any field. An old menu file, which --strict leaves as it was.
+cuts() {
+  local i zeros
+  {
+    printf '7 0 '
+    printf 'h%.0s' $(seq 136)
+    printf '\r\n5 /HOT=AB /FGC=16 /SEC=99999999999 /MIS='
+    printf 'm%.0s' $(seq 136)
+    printf '\r\n6 /SEC=1O\r\n7 /SCE=100\r\n8 /SEC='
+    zeros=$(printf '%04089d' 0)
+    printf '%s /HOT=Z\r\n' "$zeros"
+  } >c.cmd
+  {
+    printf 'one\r\n'
+    for i in $(seq 13); do printf '\033[1;33m#1 '; done
+    printf '\033[1;31m'
+    for i in $(seq 6); do printf '\033[0;32m#2'; done
+    printf '...\r\nthree\r\nfour\r\n'
+  } >c.dis
+  printf 'old' >c.mnu
+}
+# A menu whose entry has a colour above 15, split over old text files.
+high_colour() {
+  printf '7 0 m\r\n5 /FGC=16 /BGC=200\r\n' >h.cmd
+  printf 'one\r\n' >h.dis
+  "$linux_pageweld" h >/dev/null
+  printf 'old\r\n' >h.dis
+  printf '7 0 old\r\n' >h.cmd
+}
+spaced_name() { cp "$examples"/main.dis 'my menus.dis'; cp "$examples"/main.cmd 'my menus.cmd'; }
+utf16_without_mark() { cp "$examples"/main.dis u.dis; iconv -f CP437 -t UTF-16LE "$examples"/main.cmd >u.cmd; }
 
 # --- The table ---------------------------------------------------------------------------------
 for example in "$examples"/*.cmd; do
@@ -424,6 +457,17 @@ compare help_short pagesnip empty_dir -h -- -h
 compare help_slash pageweld empty_dir '/?' -- '/?'
 compare version pagesnip empty_dir --version -- --version
 compare three_arguments pageweld empty_dir a b c -- a b c
+compare cuts_warned pageweld cuts c -- c
+compare strict_join pageweld cuts --strict c -- --strict c
+compare strict_join_without_warnings pageweld examples_main --strict main -- --strict main
+compare split_high_colour pagesnip high_colour h -- h
+compare strict_split pagesnip high_colour --strict h -- --strict h
+compare utf16_without_mark pageweld utf16_without_mark u -- u
+compare help_wins pageweld empty_dir --bogus main --help -- --bogus main --help
+compare version_wins pagesnip empty_dir main --version -- main --version
+compare strict_unknown_option pagesnip empty_dir --Strict main -- --Strict main
+compare name_not_quoted pageweld spaced_name my menus -- my menus
+compare name_not_quoted_split pagesnip spaced_name -q my menus.mnu -- -q my menus.mnu
 
 # --- pageview: the drawing, the listing, the page and the picture of every example, its notes
 # and its failures.
@@ -450,6 +494,8 @@ if [ -n "$linux_pageview" ] && [ -f "$windows/pageview.exe" ]; then
   compare view_bad_rows pageview empty_dir --rows 30 main -- --rows 30 main
   compare view_unknown_option pageview empty_dir --utf-8 main -- --utf-8 main
   compare view_version pageview empty_dir --version -- --version
+  compare view_strict_is_no_option pageview empty_dir --strict main -- --strict main
+  compare view_help_wins pageview empty_dir --rows 30 main -h -- --rows 30 main -h
   eilseq=1 compare view_bad_utf8_84 pageview view_bad_utf8 main.dis -- main.dis
 elif [ -n "$linux_pageview" ]; then
   echo "FAIL: pageview.exe is not built in $windows"

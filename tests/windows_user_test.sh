@@ -64,6 +64,21 @@ pagesnip2 sub\pagesnip2 no
 pagewel sub\pagewel.dis no
 pageweld.v2 sub\pageweld.v2 no
 EOF
+# The warning is a warning: --strict fails the join on it, and writes nothing.
+checks=$((checks + 1))
+dir=$work/named/strict
+mkdir -p "$dir"
+cp "$examples/main.dis" "$dir/pageweld.dis"
+cp "$examples/main.cmd" "$dir/pageweld.cmd"
+(cd "$dir" && "${wine_run[@]}" "$work/pageweld.exe" --strict pageweld) >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ "$status" = 1 ] || fail "pageweld --strict pageweld exits $status, not 1"
+expected="$(warning_for pageweld pageweld)"$'\n'"pageweld: 1 warning; nothing written (--strict)"$'\r'
+[ "$(cat "$work/err")" = "$expected" ] ||
+  fail "pageweld --strict pageweld says on standard error:"$'\n'"$(cat -A "$work/err")"
+[ "$(cat "$work/out")" = "PAGEWELD version 0.2"$'\r' ] ||
+  fail "pageweld --strict pageweld prints: $(cat -A "$work/out")"
+[ ! -e "$dir/pageweld.mnu" ] || fail "pageweld --strict pageweld left pageweld.mnu"
 
 # --- The system's own words -----------------------------------------------------------------
 # Wine's texts: Windows itself says "The system cannot find the file specified." and "The

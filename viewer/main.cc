@@ -19,9 +19,10 @@ constexpr std::string_view kUsage[] = {
     kBanner,
     "",
     "Syntax: PAGEVIEW [options] [<path>\\]<Basic-file-name>[.DIS] ",
-    "Options before the name: -q, --utf8 or --cp437 (how a display file is read),",
-    "  --plain (no colours), --rows N (25, 43 or 50), --list (the menu as text),",
-    "  --html FILE (a page), --png FILE (a picture), -- (ends the options)",
+    "Options before the name: -q or --quiet, --utf8 or --cp437 (how a display",
+    "  file is read), --plain (no colours), --rows N (25, 43 or 50), --list (the",
+    "  menu as text), --html FILE (a page), --png FILE (a picture), --help,",
+    "  --version, -- (ends the options)",
     "",
     "PAGEVIEW draws <bfn.MNU>, or <bfn.DIS> before it is joined, as the",
     "screen shows it: on standard output, or as a page or a picture.",
@@ -49,9 +50,7 @@ int screen_rows(std::string_view rows) {
       return std::atoi(std::string(height).c_str());
     }
   }
-  menu::say(kUsage);
-  menu::tell_program(menu::Message::kBadRows, {menu::printable(rows)});
-  std::exit(menu::kUsageErrorStatus);
+  menu::usage_failure(menu::Message::kBadRows, {menu::printable(rows)});
 }
 
 // NAME and NAME.mnu read the menu file, NAME.dis the display file.
