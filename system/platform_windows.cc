@@ -688,6 +688,19 @@ void append_mixed(std::string_view bytes, std::wstring& line) {
   }
 }
 
+// Writes all of `text` to a console, as far as it takes it.
+void write_console_text(HANDLE console, const std::wstring& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
+    if (!WriteConsoleW(console, text.data() + done, chunk, &written, nullptr) || written == 0) {
+      return;  // a console that takes no more changes nothing
+    }
+    done += written;
+  }
+}
+
 }  // namespace
 
 // A console is written in characters (WriteConsoleW): the C runtime would hand it the bytes,
@@ -715,15 +728,7 @@ bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces) {
   }
   line += L"\r\n";
   std::fflush(stream);  // what the runtime still holds goes out before the line
-  std::size_t done = 0;
-  while (done < line.size()) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(line.size() - done, 8192));
-    if (!WriteConsoleW(console, line.data() + done, chunk, &written, nullptr) || written == 0) {
-      break;  // a console that takes no more changes nothing
-    }
-    done += written;
-  }
+  write_console_text(console, line);
   return true;
 }
 
@@ -859,23 +864,6 @@ bool takes_colour_sequences(std::FILE* stream) {
   return GetConsoleMode(console, &mode) != 0 &&
          SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
-
-namespace {
-
-// Writes all of `text` to a console, as far as it takes it.
-void write_console_text(HANDLE console, const std::wstring& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
-    if (!WriteConsoleW(console, text.data() + done, chunk, &written, nullptr) || written == 0) {
-      return;  // a console that takes no more changes nothing
-    }
-    done += written;
-  }
-}
-
-}  // namespace
 
 bool write_console_coloured_line(std::FILE* stream, std::span<const ColouredPiece> pieces) {
   const HANDLE console = console_of(stream);
