@@ -5,9 +5,9 @@ namespace menu {
 namespace {
 
 // The flag `argument` spells, or nullptr when it spells none.
-bool Options::*flag_of(std::string_view argument) {
+bool Options::*flag_of(std::string_view argument, bool splitter) {
   for (const OptionSpelling& option : kOptionSpellings) {
-    if (argument == option.spelling) {
+    if (argument == option.spelling && (splitter || !option.splitter_only)) {
       return option.flag;
     }
   }
@@ -16,7 +16,7 @@ bool Options::*flag_of(std::string_view argument) {
 
 }  // namespace
 
-CommandLine read_command_line(int argc, const char* const* argv) {
+CommandLine read_command_line(int argc, const char* const* argv, bool splitter) {
   CommandLine line;
   if (argc == 2) {
     const std::string_view argument = argv[1];
@@ -39,7 +39,7 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     if (argument.empty() || argument[0] != '-') {
       break;
     }
-    bool Options::*flag = flag_of(argument);
+    bool Options::*flag = flag_of(argument, splitter);
     if (flag == nullptr) {
       line.why = CommandLine::Why::kUnknownOption;  // a usage error
       line.stray = argument;

@@ -21,22 +21,29 @@ inline constexpr int kUsageErrorStatus = 2;
 struct Options {
   bool utf8 = false;   // --utf8: the text files are UTF-8
   bool quiet = false;  // -q, --quiet: no banner and no final line
+  bool force = false;  // -f, --force (the splitter's): text files edited since the menu are
+                       // replaced all the same
 };
 
 // The options: each spelling sets its flag. A new option is a row here and a flag above.
 struct OptionSpelling {
   std::string_view spelling;
   bool Options::*flag;
+  bool splitter_only = false;  // an option of the splitter alone
 };
 inline constexpr OptionSpelling kOptionSpellings[] = {
-    {"--utf8", &Options::utf8},
-    {"-q", &Options::quiet},
-    {"--quiet", &Options::quiet},
+    {"--utf8", &Options::utf8},         {"-q", &Options::quiet},
+    {"--quiet", &Options::quiet},       {"-f", &Options::force, true},
+    {"--force", &Options::force, true},
 };
 
 // The usage texts' line for the options, after their syntax line.
 inline constexpr std::string_view kOptionsUsageLine =
     "Options before the name: -q, --utf8 (text files in UTF-8), -- (ends the options)";
+// The splitter's, which has -f as well.
+inline constexpr std::string_view kSplitterOptionsUsageLine =
+    "Options before the name: -f (replaces edited text files), -q, --utf8 (text files in UTF-8), "
+    "-- (ends the options)";
 
 struct CommandLine {
   Request request = Request::kUsageError;
@@ -51,6 +58,7 @@ struct CommandLine {
 // Otherwise options come first, "--" ends them, and exactly one base name follows; any other
 // argument that begins with "-" before the base name is a usage error, so that a mistyped
 // option never becomes a file name ("-- -x" and "./-x" name the file -x).
-CommandLine read_command_line(int argc, const char* const* argv);
+// The splitter's options are those of both programs and its own (`splitter`).
+CommandLine read_command_line(int argc, const char* const* argv, bool splitter = false);
 
 }  // namespace menu

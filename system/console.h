@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,18 +46,32 @@ std::string_view quoted(std::string_view text);
 // `usage` and exits 0, for the version prints the banner and exits 0, for a usage error prints
 // `usage`, says why on standard error and exits 2. The banner's first word, in lower case,
 // names the program in diagnostics.
+// The splitter's options include its own (`splitter`).
 CommandLine start_program(int argc, char** argv, std::string_view banner,
-                          std::span<const std::string_view> usage);
+                          std::span<const std::string_view> usage, bool splitter = false);
 
 // Opens an existing file for reading only. On failure removes every temporary output, prints
 // `open_error` with the path, then "PROGRAM: PATH: cannot open: " and the system's text for the
 // error on standard error, and exits with the system's error number of the failed open; a
 // directory is a failure (EISDIR), since reading it is never what the user meant.
 std::FILE* open_for_reading(const std::string& path, Message open_error);
+// A file the program has open, with its path.
+struct OpenFile {
+  std::FILE* file;
+  std::string_view path;
+};
+
 // Opens an output, or fails as open_for_reading does. What is written replaces the file only
 // at commit_outputs(); a fatal stop leaves the file as it was (see platform.h for the files,
-// devices and FIFOs written in place). Its standard-error line says "cannot create".
-std::FILE* create_for_writing(const std::string& path, Message open_error);
+// devices and FIFOs written in place). Its standard-error line says "cannot create". An output
+// that is one of the files `opened` (an input, or another output, through a link or a second
+// name) is refused before anything is written: EINVAL, and a line that names both.
+std::FILE* create_for_writing(const std::string& path, Message open_error,
+                              std::initializer_list<OpenFile> opened = {});
+// Keeps the text file `output` as it is when it was modified after the file `source` and
+// differs from what is written to it: commit_outputs() then replaces nothing and fails with
+// EEXIST and the output's open error.
+void keep_edits(std::FILE* output, const OpenFile& source);
 // Replaces every output by what was written to it, once all are closed; a failure is fatal.
 void commit_outputs();
 

@@ -26,7 +26,8 @@ const std::string kSnipUsage =
     "PAGESNIP version 0.2\n"
     "\n"
     "Syntax: PAGESNIP [<path>\\]<MNU-file> \n"
-    "Options before the name: -q, --utf8 (text files in UTF-8), -- (ends the options)\n"
+    "Options before the name: -f (replaces edited text files), -q, --utf8 (text files in UTF-8), "
+    "-- (ends the options)\n"
     "\n"
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same\n"
     "directory <MNU-file>.DIS and <MNU-file>.CMD.\n";
@@ -55,6 +56,8 @@ const std::string kNoName = "no base name given";
 const std::string kExtra = "' is an argument too many: one base name is taken";
 const std::string kNotOption =
     "' is not an option: the options are -q, --quiet, --utf8 and --, before the base name";
+const std::string kJoinerOptions = "the options are -q,";
+const std::string kSplitterOptions = "the options are -f, --force, -q,";
 std::string extra(const std::string& argument) { return "'" + argument + kExtra; }
 std::string not_option(const std::string& argument) { return "'" + argument + kNotOption; }
 
@@ -131,6 +134,11 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
       const std::string name = fs::path(p.program).filename().string() + ": ";
       const std::string banner = c.quiet ? "" : p.banner;
       std::string expected, expected_err = c.err.empty() ? "" : name + c.err + "\n";
+      // The splitter's options include its -f.
+      if (const std::size_t at = expected_err.find(kJoinerOptions);
+          p.program == std::string(kPagesnip) && at != std::string::npos) {
+        expected_err.replace(at, kJoinerOptions.size(), kSplitterOptions);
+      }
       switch (c.output) {
         case ArgumentCase::kUsage:
           expected = p.usage;
@@ -157,6 +165,23 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
         }
       }
     }
+  }
+}
+
+// -f and --force are the splitter's: the joiner takes neither.
+TEST(CommandLine, ForceIsAnOptionOfTheSplitterAlone) {
+  TempDir dir;
+  write_file(dir / "main.dis", "");
+  write_file(dir / "main.cmd", "7 0 x\r\n");
+  for (const char* force : {"-f", "--force"}) {
+    SCOPED_TRACE(force);
+    const RunResult joined = run(dir.path(), kPageweld, {force, "main"});
+    EXPECT_EQ(joined.out, kWeldUsage);
+    EXPECT_EQ(joined.err, "pageweld: " + not_option(force) + "\n");
+    EXPECT_EQ(joined.status, 2);
+    const RunResult split = run(dir.path(), kPagesnip, {force, "--", "main"});
+    EXPECT_EQ(split.out, kSnipBanner + "Error occured opening : main.mnu\n");
+    EXPECT_EQ(split.status, 2);
   }
 }
 

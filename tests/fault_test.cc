@@ -323,7 +323,10 @@ TEST(DeviceError, ReadAndWriteFailuresCarryTheSystemErrorNumber) {
     fs::remove(dir / c.file);
     fs::create_symlink("/proc/self/mem", dir / c.file);
     const bool joiner = c.program == std::string(kPageweld);
-    const Files f = read_back(dir, run(dir.path(), c.program, {"main"}));
+    // The splitter is forced: /proc/self/mem is always modified later than the menu file.
+    const Files f = read_back(dir, run(dir.path(), c.program,
+                                       joiner ? std::vector<std::string>{"main"}
+                                              : std::vector<std::string>{"-f", "main"}));
     EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(EIO, 0));
     EXPECT_EQ(f.run.status, EIO);
     // Every file but the failing one is left as it was.
