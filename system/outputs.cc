@@ -59,9 +59,8 @@ CommitFailure check(const std::array<bool, 8>& unchanged) {
   return failure;
 }
 
-}  // namespace
-
-CommitFailure commit_outputs(CommitNotes& notes) {
+// Every check and step, with the ending signals held: the outputs are all replaced or none.
+CommitFailure replace_all(CommitNotes& notes) {
   const step::Held held;
   const std::size_t n = step::count();
   std::array<bool, 8> unchanged{};
@@ -88,16 +87,24 @@ CommitFailure commit_outputs(CommitNotes& notes) {
   }
   if (failure.error != 0) {
     done.undo(failure.kept);
-  } else {
-    for (std::size_t i = 0; i < done.size(); ++i) {
-      step::finish(done.at(i), notes.left, notes.left_error, notes.unsynced, notes.unsynced_error);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (unchanged[i]) {
-        step::mark_remade(i);
-      }
+    return failure;
+  }
+  for (std::size_t i = 0; i < done.size(); ++i) {
+    step::finish(done.at(i), notes.left, notes.left_error, notes.unsynced, notes.unsynced_error);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (unchanged[i]) {
+      step::mark_remade(i);
     }
   }
+  return failure;
+}
+
+}  // namespace
+
+CommitFailure commit_outputs(CommitNotes& notes) {
+  const CommitFailure failure = replace_all(notes);
+  // What is left of the run goes: the temporary files, and the outputs it created if it failed.
   discard_outputs();
   if (notes.left.empty()) {
     notes.left = left_after_discard(notes.left_error);
