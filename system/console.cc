@@ -227,13 +227,18 @@ void keep_edits(std::FILE* output, const OpenFile& source) {
 void commit_outputs() {
   platform::CommitNotes notes;
   const platform::CommitFailure failure = platform::commit_outputs(notes);
+  std::string left;
   if (!notes.left.empty()) {
-    tell_program(Message::kCannotRemove, {notes.left, error_text(notes.left_error)});
-  }
-  if (!notes.unsynced.empty()) {
-    tell_program(Message::kCannotSyncDirectory, {notes.unsynced, error_text(notes.unsynced_error)});
+    left = program_diagnostic(Message::kCannotRemove, {notes.left, error_text(notes.left_error)});
   }
   if (failure.error == 0) {
+    if (!left.empty()) {
+      say_on_stderr(left);
+    }
+    if (!notes.unsynced.empty()) {
+      tell_program(Message::kCannotSyncDirectory,
+                   {notes.unsynced, error_text(notes.unsynced_error)});
+    }
     return;
   }
   const std::string& path =
@@ -249,6 +254,10 @@ void commit_outputs() {
   if (!failure.kept.empty()) {
     diagnostic += '\n';
     diagnostic += program_diagnostic(Message::kOldBytesKept, {path, failure.kept});
+  }
+  if (!left.empty()) {
+    diagnostic += '\n';
+    diagnostic += left;
   }
   fatal_io_error(write_error_number(failure.error), 0, diagnostic);
 }

@@ -302,7 +302,7 @@ int entry_of(int directory, std::string name, const struct stat& target, std::st
     }
     const std::string to(text, static_cast<std::size_t>(n));
     if (to.find('/') != std::string::npos) {
-      where = to[0] == '/' ? directory_of(to) : where + "/" + directory_of(to);
+      where = to[0] == '/' || where == "." ? directory_of(to) : where + "/" + directory_of(to);
     }
     const int next =
         to.find('/') == std::string::npos ? dup(at) : open_directory(at, directory_of(to).c_str());
@@ -542,6 +542,10 @@ class SlotGuard {
 int open_temporary(TemporaryOutput& output, const std::string& name, int& error) {
   if (output.directory >= 0 && !entry_not_replaceable(output.directory, output.name)) {
     const int fd = create_temporary(output.directory, output.name, 0600, output.temporary);
+    if (fd < 0 && errno != EACCES && errno != EPERM && errno != EROFS) {
+      error = errno;  // not a directory that refuses new files: the run cannot go on
+      return -1;
+    }
     if (fd >= 0) {
       output.route = Route::kRenamed;
       output.exists = 1;
