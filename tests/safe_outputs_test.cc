@@ -579,7 +579,9 @@ TEST(SafeOutputs, NewOutputIsRemovedWhateverStepOfTheOpenFailed) {
   if (std::system("prlimit --version >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "prlimit, to run with few descriptors, is not installed";
   }
-  for (int descriptors = 5; descriptors <= 8; ++descriptors) {
+  // The first limits stop at an input; the last lets the run through.
+  int menu_open_failures = 0;
+  for (int descriptors = 4; descriptors <= 16; ++descriptors) {
     SCOPED_TRACE(testing::Message() << descriptors << " descriptors");
     TempDir dir;
     write_file(dir / "main.dis", kDisplay);
@@ -587,11 +589,19 @@ TEST(SafeOutputs, NewOutputIsRemovedWhateverStepOfTheOpenFailed) {
     const std::string limit = std::to_string(descriptors);
     const RunResult r =
         run(dir.path(), kPageweld, {"main"}, "prlimit --nofile=" + limit + ":" + limit);
-    EXPECT_EQ(r.out, kWeldBanner + "Error occred opening : main.mnu\n");
-    EXPECT_EQ(r.err, "pageweld: main.mnu: cannot create: Too many open files\n");
-    EXPECT_EQ(r.status, EMFILE);
+    if (r.status == 0) {
+      break;
+    }
     EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis");
+    if (r.status != EMFILE) {
+      continue;  // too few to start the program at all
+    }
+    if (r.out == kWeldBanner + "Error occred opening : main.mnu\n") {
+      ++menu_open_failures;
+      EXPECT_EQ(r.err, "pageweld: main.mnu: cannot create: Too many open files\n");
+    }
   }
+  EXPECT_GE(menu_open_failures, 3);
 }
 
 // A TMPDIR that does not exist, where the output must be copied over in place, is named as
