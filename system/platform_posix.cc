@@ -542,8 +542,10 @@ class SlotGuard {
 int open_temporary(TemporaryOutput& output, const std::string& name, int& error) {
   if (output.directory >= 0 && !entry_not_replaceable(output.directory, output.name)) {
     const int fd = create_temporary(output.directory, output.name, 0600, output.temporary);
-    if (fd < 0 && errno != EACCES && errno != EPERM && errno != EROFS) {
-      error = errno;  // not a directory that refuses new files: the run cannot go on
+    // A directory that refuses new files (ENOENT: one of the system's own, as /proc) sends
+    // the output the copy route; any other failure (no descriptor left) is the open's.
+    if (fd < 0 && errno != EACCES && errno != EPERM && errno != EROFS && errno != ENOENT) {
+      error = errno;
       return -1;
     }
     if (fd >= 0) {
