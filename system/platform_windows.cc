@@ -788,6 +788,31 @@ std::FILE* open_copied(TemporaryOutput& output, const std::wstring& name, int& e
   return file;
 }
 
+// An output the system gives no attributes for: a new file (or a link that leads to no file,
+// itself replaced), a device the system names no attributes of, or a failure as opening it
+// fails (no such directory): never a regular file written in place.
+std::FILE* open_unlisted(TemporaryOutput& output, const std::wstring& target, std::size_t start,
+                         DWORD why, int& error) {
+  if (why != ERROR_FILE_NOT_FOUND) {
+    HANDLE opened = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE || GetFileType(opened) == FILE_TYPE_DISK) {
+      error = errno_of(opened == INVALID_HANDLE_VALUE ? GetLastError() : why);
+      if (opened != INVALID_HANDLE_VALUE) {
+        CloseHandle(opened);
+      }
+      return nullptr;
+    }
+    ++outputs_used;
+    return open_device(opened, error);
+  }
+  // A directory that refuses a temporary file refuses the new file too.
+  ++outputs_used;
+  output.stream = create_temporary(output, target.substr(0, start), target.substr(start), 0);
+  error = output.stream != nullptr ? 0 : errno_of(GetLastError());
+  return output.stream;
+}
+
 }  // namespace
 
 std::FILE* open_output(const std::string& path, int& error) {
@@ -801,28 +826,7 @@ std::FILE* open_output(const std::string& path, int& error) {
   const std::size_t start = last_component_start(target);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD why = GetLastError();
-    if (why != ERROR_FILE_NOT_FOUND) {
-      // A device the system names no attributes of, or a failure as opening it fails (no
-      // such directory): never a regular file written in place.
-      HANDLE opened = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (opened == INVALID_HANDLE_VALUE || GetFileType(opened) == FILE_TYPE_DISK) {
-        error = errno_of(opened == INVALID_HANDLE_VALUE ? GetLastError() : why);
-        if (opened != INVALID_HANDLE_VALUE) {
-          CloseHandle(opened);
-        }
-        return nullptr;
-      }
-      ++outputs_used;
-      return open_device(opened, error);
-    }
-    // A new file (or a link that leads to no file, itself replaced). A directory that refuses
-    // a temporary file refuses it too.
-    ++outputs_used;
-    output.stream = create_temporary(output, target.substr(0, start), target.substr(start), 0);
-    error = output.stream != nullptr ? 0 : errno_of(GetLastError());
-    return output.stream;
+    return open_unlisted(output, target, start, GetLastError(), error);
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = EISDIR;
