@@ -589,13 +589,15 @@ TEST(SafeOutputs, NewOutputIsRemovedWhateverStepOfTheOpenFailed) {
     const std::string limit = std::to_string(descriptors);
     const RunResult r =
         run(dir.path(), kPageweld, {"main"}, "prlimit --nofile=" + limit + ":" + limit);
-    if (r.status == 0) {
-      break;
+    if (r.status != EMFILE) {
+      // Too few to start the program at all; or enough to pass the opens (where a sanitizer's
+      // own checks may then fail for want of a descriptor).
+      if (menu_open_failures > 0) {
+        break;
+      }
+      continue;
     }
     EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis");
-    if (r.status != EMFILE) {
-      continue;  // too few to start the program at all
-    }
     if (r.out == kWeldBanner + "Error occred opening : main.mnu\n") {
       ++menu_open_failures;
       EXPECT_EQ(r.err, "pageweld: main.mnu: cannot create: Too many open files\n");

@@ -215,6 +215,7 @@ linked_command() {
   menus_all
   mkdir real
   printf 'old\r\n' >real/main.cmd
+  touch -d '-2 hours' real/main.cmd  # older than the menu: no edits to keep
   ln -s real/main.cmd main.cmd
 }
 # A typo'd function number over a menu file that is a link: the file it leads to stays as it was.
