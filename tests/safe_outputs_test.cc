@@ -523,6 +523,31 @@ TEST(SafeOutputs, SplitInAStickyDirectoryWithAnotherUsersTextFileReplacesBoth) {
   EXPECT_EQ(directory_listing(dir / "shared"), "x.cmd x.dis x.mnu");
 }
 
+// The command file a mount point (a bind mount of another file): its entry cannot be
+// replaced, so it is copied over in place from the start, and both text files come out new.
+TEST(SafeOutputs, SplitWithTheCommandFileAMountPointReplacesBoth) {
+  if (const std::string why = why_no_mounts(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  TempDir dir;
+  write_file(dir / "x.dis", "old display\r\n");
+  write_file(dir / "x.cmd", "");
+  write_file(dir / "elsewhere.cmd", "7 0 old\r\n");
+  for (const char* name : {"x.dis", "elsewhere.cmd"}) {
+    set_age(dir / name, std::chrono::hours(2));
+  }
+  write_file(dir / "x.mnu", joined(kDisplay, kCommand));
+  Mount bound = Mount::bind(dir / "elsewhere.cmd", dir / "x.cmd");
+  ASSERT_EQ(bound.why_not(), "");
+  const RunResult r = run(dir.path(), kPagesnip, {"x"});
+  EXPECT_EQ(r.out, kSnipBanner + kDone);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "x.dis"), kDisplay);
+  EXPECT_TRUE(read_file(dir / "elsewhere.cmd").starts_with("14 1 Main\r\n"));
+  EXPECT_EQ(directory_listing(dir.path()), "elsewhere.cmd x.cmd x.dis x.mnu");
+}
+
 // Both or neither: the command file is a link into an append-only directory, where its
 // temporary file is made but cannot be renamed, nor removed. The display file, exchanged
 // first, is put back: both text files stay old, and the temporary left is named.
