@@ -39,6 +39,9 @@ enum class Kept {
   kBackup,     // the old file is under the name `backup`, the new one in the target's entry
 };
 
+// Whether a regular output's new bytes are those of the file it replaces, once compared.
+enum class Bytes { kNotCompared, kSame, kDifferent };
+
 struct TemporaryOutput {
   Route route;
   int directory;         // kRenamed: the directory that holds the target's entry
@@ -56,6 +59,7 @@ struct TemporaryOutput {
   int saved_directory;
   char saved_name[kNameRoom];
   bool guarded;  // keep_edits(): not replaced when modified after `source_time`
+  Bytes bytes;
   timespec source_time;
   std::FILE* stream;
   std::string where;  // the directory that holds the entry, as a path to show the user
@@ -562,6 +566,23 @@ int open_temporary(TemporaryOutput& output, const std::string& name, int& error)
   return open_copied(output, name, error);
 }
 
+// Compares the new bytes, read through `written`, with those of the file they replace.
+void compare_bytes(TemporaryOutput& output, int written) {
+  const bool same = output.created == 0 && output.reader >= 0 && written >= 0 &&
+                    same_bytes(output.reader, written);
+  output.bytes = same ? Bytes::kSame : Bytes::kDifferent;
+}
+
+// The slot of the output whose temporary file `file` writes, or nullptr.
+TemporaryOutput* slot_of(std::FILE* file) {
+  for (std::size_t i = 0; i < outputs_used; ++i) {
+    if (outputs[i].stream == file && outputs[i].route != Route::kInPlace) {
+      return &outputs[i];
+    }
+  }
+  return nullptr;
+}
+
 // What a comparison needs of the new bytes: the temporary file, open for reading.
 int new_bytes(const TemporaryOutput& output) {
   if (output.route == Route::kCopied) {
@@ -689,12 +710,12 @@ bool modified_after_source(std::size_t i) {
 }
 
 bool holds_new_bytes(std::size_t i) {
-  const TemporaryOutput& output = outputs[i];
-  if (output.created != 0 || output.reader < 0) {
-    return false;
+  TemporaryOutput& output = outputs[i];
+  if (output.bytes == Bytes::kNotCompared) {
+    const Descriptor written(new_bytes(output));
+    compare_bytes(output, written.get());
   }
-  const Descriptor written(new_bytes(output));
-  return written.get() >= 0 && same_bytes(output.reader, written.get());
+  return output.bytes == Bytes::kSame;
 }
 
 int exchange(std::size_t i) {
@@ -945,12 +966,9 @@ std::FILE* open_output(const std::string& path, int& error) {
 }
 
 FileIdentity identity_of(std::FILE* file) {
-  for (std::size_t i = 0; i < outputs_used; ++i) {
-    const TemporaryOutput& output = outputs[i];
-    if (output.stream == file && output.route != Route::kInPlace) {
-      return {static_cast<std::uint64_t>(output.old.st_dev),
-              static_cast<std::uint64_t>(output.old.st_ino), true};
-    }
+  if (const TemporaryOutput* output = slot_of(file); output != nullptr) {
+    return {static_cast<std::uint64_t>(output->old.st_dev),
+            static_cast<std::uint64_t>(output->old.st_ino), true};
   }
   struct stat status;
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -965,11 +983,9 @@ void keep_edits(std::FILE* output, std::FILE* source) {
   if (fstat(fileno(source), &status) != 0) {
     return;
   }
-  for (std::size_t i = 0; i < outputs_used; ++i) {
-    if (outputs[i].stream == output) {
-      outputs[i].guarded = true;
-      outputs[i].source_time = status.st_mtim;
-    }
+  if (TemporaryOutput* slot = slot_of(output); slot != nullptr) {
+    slot->guarded = true;
+    slot->source_time = status.st_mtim;
   }
 }
 
@@ -993,6 +1009,13 @@ std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& e
 
 int sync_output(std::FILE* file) {
   const int fd = fileno(file);
+  // New bytes equal to the old ones leave the old file in place: nothing to make durable.
+  if (TemporaryOutput* output = slot_of(file); output != nullptr) {
+    compare_bytes(*output, fd);
+    if (output->bytes == Bytes::kSame) {
+      return 0;
+    }
+  }
   if (fd < 0 || fsync(fd) == 0 || errno == EINVAL || errno == EROFS) {
     return 0;  // no descriptor: a stream of the program's own; EINVAL, EROFS: a device or a pipe
   }

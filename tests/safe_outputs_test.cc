@@ -273,7 +273,10 @@ TEST(SafeOutputs, OutputWhoseBytesAreUnchangedIsLeftInPlaceAndMarkedRemade) {
     set_age(dir / "main.mnu", std::chrono::hours(3));
     const Snapshot before = snapshot(dir / "main.mnu");
     const auto started = Clock::now() - std::chrono::seconds(1);
-    const RunResult r = run(dir.path(), kPageweld, {"main"});
+    // Every fsync fails: a join that replaces nothing syncs nothing.
+    const RunResult r =
+        run(dir.path(), kPageweld, {"main"},
+            "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(FAILING_FSYNC_PATH));
     EXPECT_EQ(r.out, kWeldBanner + kDone);
     EXPECT_EQ(r.status, 0);
     const Snapshot after = snapshot(dir / "main.mnu");
