@@ -138,6 +138,7 @@ struct TemporaryOutput {
   bool guarded = false;  // keep_edits(): not replaced when written after `source_time`
   FILETIME source_time{};
   bool backed_up = false;  // kRenamed: `backup` holds the old file
+  int same = -1;           // the new bytes are those of the old file: 1, 0, or -1 not compared
   std::FILE* stream = nullptr;
   bool exists = false;  // the temporary file beside the target exists and is not yet renamed
   bool saved_exists = false;
@@ -513,6 +514,14 @@ int make_room(TemporaryOutput& output, long long size, bool& tail_written) {
   return error;
 }
 
+// Compares the new bytes, read through `written`, with those of the file they replace.
+void compare_bytes(TemporaryOutput& output, HANDLE written) {
+  output.same = output.existed && output.reader != INVALID_HANDLE_VALUE &&
+                        written != INVALID_HANDLE_VALUE && same_bytes(output.reader, written)
+                    ? 1
+                    : 0;
+}
+
 // Whether a file's time is later than another.
 bool later(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) > 0; }
 
@@ -540,22 +549,11 @@ bool modified_after_source(std::size_t i) {
 }
 
 bool holds_new_bytes(std::size_t i) {
-  const TemporaryOutput& output = outputs[i];
-  if (!output.existed || output.reader == INVALID_HANDLE_VALUE) {
-    return false;
+  TemporaryOutput& output = outputs[i];
+  if (output.same < 0) {
+    compare_bytes(output, output.route == Route::kCopied ? output.copy : output.renaming);
   }
-  if (output.route == Route::kCopied) {
-    return same_bytes(output.reader, output.copy);
-  }
-  HANDLE written = CreateFileW(output.temporary.c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (written == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  const bool same = same_bytes(output.reader, written);
-  CloseHandle(written);
-  return same;
+  return output.same == 1;
 }
 
 int exchange(std::size_t i) {
@@ -950,6 +948,16 @@ int sync_output(std::FILE* file) {
   const intptr_t handle = _get_osfhandle(_fileno(file));
   if (handle == -1 || handle == -2) {
     return EBADF;
+  }
+  // New bytes equal to the old ones leave the old file in place: nothing to make durable.
+  for (std::size_t i = 0; i < outputs_used; ++i) {
+    TemporaryOutput& output = outputs[i];
+    if (output.stream == file && output.route != Route::kInPlace) {
+      compare_bytes(output, reinterpret_cast<HANDLE>(handle));
+      if (output.same == 1) {
+        return 0;
+      }
+    }
   }
   if (FlushFileBuffers(reinterpret_cast<HANDLE>(handle))) {
     return 0;
