@@ -55,7 +55,7 @@ void mark_remade(std::size_t output);
 // directory's new entry durable. What it could not do goes into `notes`.
 void finish(std::size_t output, std::string& left, int& left_error, std::string& unsynced,
             int& unsynced_error);
-// Closes what the system held for every output; called last.
+// Closes what the system held for every output and frees their slots; called last.
 void close_all();
 
 }  // namespace menu::platform::step

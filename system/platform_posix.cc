@@ -844,6 +844,7 @@ void close_all() {
   for (std::size_t i = 0; i < outputs_used; ++i) {
     close_slot(outputs[i]);
   }
+  outputs_used = 0;  // every output is done with: a later one starts afresh
 }
 
 }  // namespace step

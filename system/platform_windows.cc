@@ -653,6 +653,8 @@ void close_all() {
     close_handle(output.copy);
     close_handle(output.saved);
   }
+  const OutputsHeld held;
+  outputs_used = 0;  // every output is done with: a later one starts afresh
 }
 
 }  // namespace step
@@ -821,6 +823,10 @@ std::FILE* open_output(const std::string& path, int& error) {
     return nullptr;
   }
   TemporaryOutput& output = outputs[outputs_used];
+  {
+    const OutputsHeld held;
+    output = TemporaryOutput{};
+  }
   const std::size_t start = last_component_start(target);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
