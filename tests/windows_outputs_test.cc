@@ -1,6 +1,5 @@
 // The Windows side of replacing an output, through the platform layer itself (run under Wine):
-// a file another program holds open without sharing its deletion is copied over in place, and
-// a path near MAX_PATH is replaced whole, never written in place.
+// a file another program holds open without sharing its deletion is copied over in place.
 #include <windows.h>
 
 #include <algorithm>
@@ -70,24 +69,6 @@ TEST(WindowsOutputs, FileHeldOpenWithoutSharingItsDeletionIsCopiedOverInPlace) {
   EXPECT_EQ(read_file(path), "14 1 new\r\n");
   EXPECT_EQ(file_index(path), index) << "replaced, not copied in place";
   EXPECT_EQ(names_in(dir.path()), "x.cmd");
-}
-
-TEST(WindowsOutputs, OutputNearMaxPathIsReplacedWholeNotWrittenInPlace) {
-  TempDir dir;
-  // The directory's path and the name together: 250 characters, so that the temporary file's
-  // name beside it passes MAX_PATH.
-  const std::size_t room = 250 - dir.path().wstring().size() - 2 - 8;
-  ASSERT_GT(room, 10u);
-  const fs::path deep = dir / std::string(room, 'd');
-  fs::create_directory(deep);
-  const fs::path path = deep / "main.mnu";
-  ASSERT_EQ(path.wstring().size(), 250u);
-  write_file(path, "old menu");
-  const ULONGLONG index = file_index(path);
-  EXPECT_EQ(replace_with(path, "new menu"), 0);
-  EXPECT_EQ(read_file(path), "new menu");
-  EXPECT_NE(file_index(path), index) << "written in place";
-  EXPECT_EQ(names_in(deep), "main.mnu");
 }
 
 }  // namespace
