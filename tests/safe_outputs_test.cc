@@ -489,6 +489,9 @@ class ThrowawayUser {
   uid_t uid_ = 0;
 };
 
+const std::string kNoExchange =
+    "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(NO_EXCHANGE_PATH);
+
 const std::string kAsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
 
 // In a sticky directory (as /tmp, or a shared group directory), nobody splits a menu whose
@@ -552,51 +555,76 @@ TEST(SafeOutputs, SplitWithTheCommandFileAMountPointReplacesBoth) {
 }
 
 // Both or neither: the command file is a link into an append-only directory, where its
-// temporary file is made but cannot be renamed, nor removed. The display file, exchanged
-// first, is put back: both text files stay old, and the temporary left is named.
+// temporary file is made but cannot be renamed, nor removed. The display file, replaced first,
+// is put back: both text files stay old, and the temporary left is named. With the entries
+// exchanged, and where the file system cannot exchange them (the old display file keeps a
+// second name until both are done).
 TEST(SafeOutputs, SplitWhoseSecondOutputCannotBeReplacedPutsTheFirstBack) {
   if (const std::string why = why_no_mounts(); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "entries exchanged" : "no exchange");
+    TempDir dir;
+    Mount small = Mount::tmpfs(dir / "small", 256);
+    if (!small.why_not().empty()) {
+      GTEST_SKIP() << small.why_not();
+    }
+    const fs::path at = dir / "small";
+    fs::create_directory(at / "locked");
+    write_file(at / "locked/c.txt", "7 0 old\r\n");
+    const std::string locked = shell_quote((at / "locked").string());
+    if (std::system(("chattr +a " + locked + " 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "chattr +a is not available here";
+    }
+    write_file(at / "x.mnu", joined(kDisplay, kCommand));
+    write_file(at / "x.dis", "old display\r\n");
+    set_age(at / "x.dis", std::chrono::hours(2));
+    set_age(at / "locked/c.txt", std::chrono::hours(2));
+    fs::create_symlink("locked/c.txt", at / "x.cmd");
+    const std::string listing = directory_listing(at);
+    const Snapshot display = snapshot(at / "x.dis");
+    const Snapshot command = snapshot(at / "locked/c.txt");
+    const RunResult r = run(at, kPagesnip, {"x"}, exchange ? "" : kNoExchange);
+    std::string left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(at / "locked")) {
+      if (entry.path().filename() != "c.txt") {
+        left = entry.path().filename().string();
+      }
+    }
+    EXPECT_EQ(std::system(("chattr -a " + locked).c_str()), 0);
+    EXPECT_EQ(r.out, kSnipBanner + "Runtime error 001 at 0000:0000.\n");
+    EXPECT_EQ(r.err,
+              "pagesnip: cannot replace the old files by the new ones: Operation not "
+              "permitted\npagesnip: locked/" +
+                  left + ": cannot remove: Operation not permitted\n");
+    EXPECT_EQ(r.status, EPERM);
+    expect_as_it_was(snapshot(at / "x.dis"), display, "x.dis");
+    EXPECT_EQ(snapshot(at / "x.dis").links, 1u) << "a second name left";
+    expect_as_it_was(snapshot(at / "locked/c.txt"), command, "c.txt");
+    EXPECT_EQ(directory_listing(at), listing);
+    EXPECT_TRUE(left.starts_with(".c.txt.")) << left;
+  }
+}
+
+// Where the file system cannot exchange entries, a good split replaces both text files and
+// leaves no second name of the old ones.
+TEST(SafeOutputs, SplitWithoutExchangeReplacesBothAndLeavesNoSecondName) {
   TempDir dir;
-  Mount small = Mount::tmpfs(dir / "small", 256);
-  if (!small.why_not().empty()) {
-    GTEST_SKIP() << small.why_not();
-  }
-  fs::create_directory(dir / "small/locked");
-  write_file(dir / "small/locked/c.txt", "7 0 old\r\n");
-  if (std::system(
-          ("chattr +a " + shell_quote((dir / "small/locked").string()) + " 2>/dev/null").c_str()) !=
-      0) {
-    GTEST_SKIP() << "chattr +a is not available on a tmpfs here";
-  }
   write_file(dir / "x.mnu", joined(kDisplay, kCommand));
   write_file(dir / "x.dis", "old display\r\n");
-  set_age(dir / "x.dis", std::chrono::hours(2));
-  set_age(dir / "small/locked/c.txt", std::chrono::hours(2));
-  fs::create_symlink("small/locked/c.txt", dir / "x.cmd");
-  const Snapshot display = snapshot(dir / "x.dis");
-  const Snapshot command = snapshot(dir / "small/locked/c.txt");
-  const RunResult r = run(dir.path(), kPagesnip, {"x"});
-  std::string left;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir / "small/locked")) {
-    if (entry.path().filename() != "c.txt") {
-      left = entry.path().filename().string();
-    }
+  write_file(dir / "x.cmd", "7 0 old\r\n");
+  fs::create_hard_link(dir / "x.dis", dir / "other.dis");
+  for (const char* name : {"x.dis", "x.cmd"}) {
+    set_age(dir / name, std::chrono::hours(2));
   }
-  EXPECT_EQ(std::system(("chattr -a " + shell_quote((dir / "small/locked").string())).c_str()), 0);
-  EXPECT_EQ(r.out, kSnipBanner + "Runtime error 001 at 0000:0000.\n");
-  EXPECT_EQ(r.err,
-            "pagesnip: cannot replace the old files by the new ones: Operation not "
-            "permitted\npagesnip: small/locked/" +
-                left +
-                ": cannot remove: Operation not "
-                "permitted\n");
-  EXPECT_EQ(r.status, EPERM);
-  expect_as_it_was(snapshot(dir / "x.dis"), display, "x.dis");
-  expect_as_it_was(snapshot(dir / "small/locked/c.txt"), command, "c.txt");
-  EXPECT_EQ(directory_listing(dir.path()), "small/ x.cmd x.dis x.mnu");
-  EXPECT_TRUE(left.starts_with(".c.txt.")) << left;
+  const RunResult r = run(dir.path(), kPagesnip, {"x"}, kNoExchange);
+  EXPECT_EQ(r.out, kSnipBanner + kDone);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "x.dis"), kDisplay);
+  EXPECT_EQ(read_file(dir / "other.dis"), "old display\r\n") << "the other name keeps the old";
+  EXPECT_TRUE(read_file(dir / "x.cmd").starts_with("14 1 Main\r\n"));
+  EXPECT_EQ(directory_listing(dir.path()), "other.dis x.cmd x.dis x.mnu");
 }
 
 // --- Cleanup --------------------------------------------------------------------------------
