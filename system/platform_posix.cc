@@ -1,6 +1,8 @@
 // The programs' operating-system side on POSIX systems.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -385,8 +387,9 @@ void close_slot(TemporaryOutput& output) {
 
 // Whether this user may not replace the entry `name` of `directory` by another file though
 // the directory takes new files: a directory with the sticky bit whose entry belongs to
-// another user (unless the directory is the user's, or the user may act as any owner), or an
-// entry that is a mount point. Such an output is copied in place from the start.
+// another user (unless the directory is the user's, or the user may act as any owner), an
+// append-only directory, or an entry that is a mount point. Such an output is copied in place
+// from the start.
 bool entry_not_replaceable(int directory, const char* name) {
   struct stat folder;
   struct stat entry;
@@ -394,6 +397,12 @@ bool entry_not_replaceable(int directory, const char* name) {
       fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
     return false;
   }
+#ifdef FS_IOC_GETFLAGS
+  int flags = 0;
+  if (ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0) {
+    return true;
+  }
+#endif
   const uid_t user = geteuid();
   if ((folder.st_mode & S_ISVTX) != 0 && entry.st_uid != user && folder.st_uid != user &&
       user != 0) {

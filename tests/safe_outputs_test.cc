@@ -489,8 +489,10 @@ class ThrowawayUser {
   uid_t uid_ = 0;
 };
 
-const std::string kNoExchange =
+// The preloaded renames of no_exchange.cc.
+const std::string kRenames =
     "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(NO_EXCHANGE_PATH);
+const std::string kNoExchange = "NO_EXCHANGE=1 " + kRenames;
 
 const std::string kAsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
 
@@ -554,57 +556,68 @@ TEST(SafeOutputs, SplitWithTheCommandFileAMountPointReplacesBoth) {
   EXPECT_EQ(directory_listing(dir.path()), "elsewhere.cmd x.cmd x.dis x.mnu");
 }
 
-// Both or neither: the command file is a link into an append-only directory, where its
-// temporary file is made but cannot be renamed, nor removed. The display file, replaced first,
-// is put back: both text files stay old, and the temporary left is named. With the entries
-// exchanged, and where the file system cannot exchange them (the old display file keeps a
-// second name until both are done).
+// Both or neither: the command file's rename fails (a preloaded rename that fails with EIO).
+// The display file, replaced first, is put back: both text files stay old, the same files, and
+// no temporary file or second name is left. With the entries exchanged, and where the file
+// system cannot exchange them (the old display file keeps a second name until both are done).
 TEST(SafeOutputs, SplitWhoseSecondOutputCannotBeReplacedPutsTheFirstBack) {
-  if (const std::string why = why_no_mounts(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
   for (const bool exchange : {true, false}) {
     SCOPED_TRACE(exchange ? "entries exchanged" : "no exchange");
     TempDir dir;
-    Mount small = Mount::tmpfs(dir / "small", 256);
-    if (!small.why_not().empty()) {
-      GTEST_SKIP() << small.why_not();
+    write_file(dir / "x.mnu", joined(kDisplay, kCommand));
+    write_file(dir / "x.dis", "old display\r\n");
+    write_file(dir / "x.cmd", "7 0 old\r\n");
+    for (const char* name : {"x.dis", "x.cmd"}) {
+      set_age(dir / name, std::chrono::hours(2));
     }
-    const fs::path at = dir / "small";
-    fs::create_directory(at / "locked");
-    write_file(at / "locked/c.txt", "7 0 old\r\n");
-    const std::string locked = shell_quote((at / "locked").string());
-    if (std::system(("chattr +a " + locked + " 2>/dev/null").c_str()) != 0) {
-      GTEST_SKIP() << "chattr +a is not available here";
-    }
-    write_file(at / "x.mnu", joined(kDisplay, kCommand));
-    write_file(at / "x.dis", "old display\r\n");
-    set_age(at / "x.dis", std::chrono::hours(2));
-    set_age(at / "locked/c.txt", std::chrono::hours(2));
-    fs::create_symlink("locked/c.txt", at / "x.cmd");
-    const std::string listing = directory_listing(at);
-    const Snapshot display = snapshot(at / "x.dis");
-    const Snapshot command = snapshot(at / "locked/c.txt");
-    const RunResult r = run(at, kPagesnip, {"x"}, exchange ? "" : kNoExchange);
-    std::string left;
-    for (const fs::directory_entry& entry : fs::directory_iterator(at / "locked")) {
-      if (entry.path().filename() != "c.txt") {
-        left = entry.path().filename().string();
-      }
-    }
-    EXPECT_EQ(std::system(("chattr -a " + locked).c_str()), 0);
-    EXPECT_EQ(r.out, kSnipBanner + "Runtime error 001 at 0000:0000.\n");
+    const Snapshot display = snapshot(dir / "x.dis");
+    const Snapshot command = snapshot(dir / "x.cmd");
+    const RunResult r =
+        run(dir.path(), kPagesnip, {"x"},
+            std::string(exchange ? "" : "NO_EXCHANGE=1 ") + "FAIL_RENAME_OF=.x.cmd. " + kRenames);
+    EXPECT_EQ(r.out, kSnipBanner + "Runtime error 005 at 0000:0000.\n");
     EXPECT_EQ(r.err,
-              "pagesnip: cannot replace the old files by the new ones: Operation not "
-              "permitted\npagesnip: locked/" +
-                  left + ": cannot remove: Operation not permitted\n");
-    EXPECT_EQ(r.status, EPERM);
-    expect_as_it_was(snapshot(at / "x.dis"), display, "x.dis");
-    EXPECT_EQ(snapshot(at / "x.dis").links, 1u) << "a second name left";
-    expect_as_it_was(snapshot(at / "locked/c.txt"), command, "c.txt");
-    EXPECT_EQ(directory_listing(at), listing);
-    EXPECT_TRUE(left.starts_with(".c.txt.")) << left;
+              "pagesnip: cannot replace the old files by the new ones: Input/output "
+              "error\n");
+    EXPECT_EQ(r.status, EIO);
+    expect_as_it_was(snapshot(dir / "x.dis"), display, "x.dis");
+    EXPECT_EQ(snapshot(dir / "x.dis").links, 1u) << "a second name left";
+    expect_as_it_was(snapshot(dir / "x.cmd"), command, "x.cmd");
+    EXPECT_EQ(directory_listing(dir.path()), "x.cmd x.dis x.mnu");
   }
+}
+
+// In an append-only directory (on a tmpfs of the test's own) no entry can be replaced or
+// removed: the text files are copied over in place from the start, and no temporary file is
+// left there.
+TEST(SafeOutputs, SplitInAnAppendOnlyDirectoryCopiesInPlaceAndLeavesNoTemporary) {
+  if (const std::string why = why_no_mounts(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  TempDir dir;
+  Mount small = Mount::tmpfs(dir / "small", 256);
+  if (!small.why_not().empty()) {
+    GTEST_SKIP() << small.why_not();
+  }
+  const fs::path at = dir / "small";
+  write_file(at / "x.mnu", joined(kDisplay, kCommand));
+  write_file(at / "x.dis", "old display\r\n");
+  write_file(at / "x.cmd", "7 0 old\r\n");
+  for (const char* name : {"x.dis", "x.cmd"}) {
+    set_age(at / name, std::chrono::hours(2));
+  }
+  const std::string quoted = shell_quote(at.string());
+  if (std::system(("chattr +a " + quoted + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "chattr +a is not available on a tmpfs here";
+  }
+  const RunResult r = run(dir.path(), kPagesnip, {"small/x"});
+  const std::string listing = directory_listing(at);
+  EXPECT_EQ(std::system(("chattr -a " + quoted).c_str()), 0);
+  EXPECT_EQ(r.out, kSnipBanner + kDone);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(at / "x.dis"), kDisplay);
+  EXPECT_EQ(listing, "x.cmd x.dis x.mnu");
 }
 
 // Where the file system cannot exchange entries, a good split replaces both text files and
