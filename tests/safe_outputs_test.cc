@@ -675,6 +675,27 @@ TEST(SafeOutputs, NewOutputIsRemovedWhateverStepOfTheOpenFailed) {
   EXPECT_GE(menu_open_failures, 3);
 }
 
+// A temporary file that cannot be removed after a failed run (a preloaded removal that fails)
+// is named on standard error, after the line that says why the run failed.
+TEST(SafeOutputs, TemporaryThatCannotBeRemovedIsNamed) {
+  TempDir dir;
+  write_file(dir / "main.dis", kDisplay);
+  write_file(dir / "main.cmd", "14 1 Main\r\n5x\r\n");
+  write_file(dir / "main.mnu", "old menu");
+  const RunResult r = run(dir.path(), kPageweld, {"main"}, "FAIL_REMOVE_OF=.main.mnu. " + kRenames);
+  std::string left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().starts_with(".main.mnu.")) {
+      left = entry.path().filename().string();
+    }
+  }
+  ASSERT_FALSE(left.empty()) << directory_listing(dir.path());
+  EXPECT_EQ(r.status, 106);
+  EXPECT_TRUE(r.err.ends_with("\npageweld: " + left + ": cannot remove: Operation not permitted\n"))
+      << r.err;
+  EXPECT_EQ(read_file(dir / "main.mnu"), "old menu");
+}
+
 // A TMPDIR that does not exist, where the output must be copied over in place, is named as
 // the temporary directory, not taken for the output.
 TEST(SafeOutputs, TemporaryDirectoryThatFailsIsNamedAsTmpdir) {
