@@ -34,6 +34,40 @@ constexpr char16_t code_page_437_character(std::uint8_t b) {
   return b < 0x80 ? static_cast<char16_t>(b) : kCodePage437High[b - 0x80];
 }
 
+// What a screen shows for the control bytes 0..31 (byte 0 a blank) and for byte 127: the
+// pictures the PC draws in their place.
+inline constexpr char16_t kCodePage437Controls[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 16
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+inline constexpr char16_t kCodePage437Delete = 0x2302;
+
+// The character a screen shows for byte `b`: its character, or the picture of a control byte.
+constexpr char16_t code_page_437_glyph(std::uint8_t b) {
+  if (b < 0x20) {
+    return kCodePage437Controls[b];
+  }
+  return b == 0x7F ? kCodePage437Delete : code_page_437_character(b);
+}
+
+// Makes the UTF-8 of a character of the basic plane at `out` and returns its end.
+inline char* put_utf8_character(char16_t c, char* out) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+    return out;
+  }
+  if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  return out;
+}
+
 // The code page 437 byte of a character, or -1 when the code page lacks it.
 int code_page_437_byte(char32_t c);
 

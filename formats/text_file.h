@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,12 +29,19 @@ inline constexpr char kCR = '\r';
 inline constexpr char kLF = '\n';
 inline constexpr char kCtrlZ = '\x1A';
 
-class TextReader {
+class TextReader final : private Locator {
  public:
-  // `path` names the file in its warnings and diagnostics; `utf8` reads it as UTF-8 whatever
-  // its first bytes (see TextSource for the encodings a file may be in).
-  TextReader(std::FILE* file, std::string path, bool utf8 = false)
-      : bytes_(file, utf8, path), path_(std::move(path)) {}
+  // `path` names the file in its warnings and diagnostics; `mode` is the options' way of
+  // reading it (see TextSource for the encodings a file may be in).
+  TextReader(std::FILE* file, std::string path, TextMode mode = TextMode::kDecide)
+      : bytes_(file, mode, path, this), path_(std::move(path)) {}
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // The warnings quote this file's text, in UTF-8 once it is known to be UTF-8 or UTF-16.
+  void quote_in_its_encoding() { bytes_.quote_in_its_encoding(); }
+  // True once the file is known to be UTF-8 or UTF-16.
+  bool unicode() const { return bytes_.unicode(); }
 
   // True at the physical end of the file or when the next byte is a Ctrl-Z.
   bool at_end() { return peek() < 0; }
@@ -114,12 +122,24 @@ class TextReader {
   }
   void close() { bytes_.close(); }
 
+  // Where the next stored byte stands: counting the line ends of a run of CRs taken and not
+  // yet counted.
+  Place place_of_next() const override {
+    Place place = place_at(bytes_.position());
+    if (uncounted_ends_ != 0) {
+      place.line += uncounted_ends_;
+      place.column = 1;
+    }
+    return place;
+  }
+
   // How many bytes at the start of a file decide whether it is LF-ended.
   static constexpr std::size_t kLineEndSample = 64 * 1024;
 
  private:
   // A whole line end has been read: the next byte starts a new line.
   void start_line() {
+    uncounted_ends_ = 0;
     ++line_;
     line_start_ = position();
   }
@@ -176,22 +196,27 @@ class TextReader {
   std::uint64_t lone_crs_ = 0;
   std::uint64_t lone_cr_at_ = 0;
   std::uint64_t lone_cr_width_ = 1;
+  std::uint64_t uncounted_ends_ = 0;  // line ends taken in a line end still being read
   std::uint64_t line_ = 1;
   std::uint64_t line_start_ = 0;  // the position of the current line's first character
 };
 
-// Writes lines of code page 437 bytes; with `utf8` the file begins with the mark EF BB BF and
-// each byte from 128 on is written as the UTF-8 of its character (bytes 0..127, and so escape
-// sequences and line ends, as they are).
-class TextWriter {
+// Writes lines of code page 437 bytes, in one of three ways:
+// - kCodePage437: the bytes as they stand;
+// - kUtf8: each byte from 128 on as the UTF-8 of its character (bytes 0..127, and so escape
+//   sequences and line ends, as they are), no mark;
+// - kDecide: the bytes as they stand, unless a reader would read them otherwise (see
+//   TextSource): they begin with a mark, or their bytes from the first one above 127 on read as
+//   UTF-8. Then the file is written in UTF-8, beginning with the mark EF BB BF, and a note on
+//   standard error names it. The lines are held until that is known: up to kUtf8Window bytes
+//   after the first byte above 127; ASCII lines go out, as they read the same either way, once
+//   kUtf8Window of them are held (the rest is then UTF-8 without the mark, where it must be).
+class TextWriter final : public Flushable {
  public:
-  // `path` names the file in the diagnostic of a failure.
-  explicit TextWriter(std::FILE* file, bool utf8 = false, std::string_view path = {})
-      : bytes_(file, buffer_, marks_, path), utf8_(utf8) {
-    if (utf8_) {
-      bytes_.write("\xEF\xBB\xBF", 3);
-    }
-  }
+  // `path` names the file in the diagnostic of a failure and in the note.
+  explicit TextWriter(std::FILE* file, TextMode mode = TextMode::kCodePage437,
+                      std::string_view path = {});
+  ~TextWriter();
 
   void write_line(std::string_view line) {
     begin_line();
@@ -207,12 +232,23 @@ class TextWriter {
   // nothing past chars + kMost. Made straight in the buffer when it has the room.
   template <std::size_t kMost, typename Compose>
   void compose_line(Compose compose) {
-    if (utf8_) {
-      bytes_.begin_unit();
+    if (state_ == State::kWatching) {
+      // Made in place as usual; a line with a byte above 127 is taken back and held.
+      bytes_.make_unit<kMost + 2>([this, &compose](std::uint8_t* bytes) {
+        char* const line = reinterpret_cast<char*>(bytes);
+        char* const end = compose(line);
+        std::memcpy(end, "\r\n", 2);
+        const auto n = static_cast<std::size_t>(end + 2 - line);
+        return watched({line, n}) ? n : 0;
+      });
+      return;
+    }
+    if (state_ != State::kAsIs) {
+      begin_line();
       std::array<char, kMost> line;
       const char* const end = compose(line.data());
-      write_utf8({line.data(), static_cast<std::size_t>(end - line.data())});
-      bytes_.write("\r\n", 2);
+      write({line.data(), static_cast<std::size_t>(end - line.data())});
+      end_line();
       return;
     }
     bytes_.make_unit<kMost + 2>([&compose](std::uint8_t* bytes) {
@@ -224,34 +260,80 @@ class TextWriter {
   }
 
   // A line composed in pieces.
-  void begin_line() { bytes_.begin_unit(); }
-  void write(std::string_view s) {
-    if (utf8_) {
-      write_utf8(s);
+  void begin_line() {
+    if (state_ == State::kWatching) {
+      state_ = State::kHolding;  // a line in pieces is held
+    }
+    if (state_ == State::kHolding) {
+      hold_line_start();
     } else {
-      bytes_.write(s);
+      bytes_.begin_unit();
+    }
+  }
+  void write(std::string_view s) {
+    switch (state_) {
+      case State::kAsIs:
+        bytes_.write(s);
+        break;
+      case State::kUtf8:
+        write_utf8(s);
+        break;
+      case State::kHolding:
+      case State::kWatching:
+        hold(s);
+        break;
     }
   }
   void put(char c) {
-    if (utf8_) {
-      write_utf8({&c, 1});
-    } else {
+    if (state_ == State::kAsIs) {
       bytes_.put(c);
+    } else {
+      write({&c, 1});
     }
   }
   void write_number(std::int64_t value);
-  void end_line() { bytes_.write("\r\n", 2); }
+  void end_line() {
+    write("\r\n");
+    if (state_ == State::kHolding) {
+      line_held();
+    }
+  }
 
-  void close() { bytes_.close(); }
+  void close();
+
+  // At a fatal stop the held lines go out as they stand (nothing is decided, nothing noted),
+  // before what the stop reports, and then the buffer.
+  bool flush_for_exit(int& number, std::uint64_t& offset, std::string& diagnostic) override;
+
+  // The most bytes a line may take (longer ones decide at once).
+  static constexpr std::size_t kLongestHeldLine = 4096;
 
  private:
+  // kWatching: the first kUtf8Window bytes, all below 128, have gone out; lines go out as they
+  // are until one holds a byte above 127, which is then held.
+  enum class State : std::uint8_t { kAsIs, kUtf8, kHolding, kWatching };
+  struct Held;
+
   void write_utf8(std::string_view s);
+  void hold(std::string_view s);
+  void hold_line_start();
+  // After each held line: the held ASCII lines go out once kUtf8Window of them are held, and
+  // the way of writing is decided once kUtf8Window bytes from the first byte above 127 are.
+  void line_held();
+  // A line made in place while watching: true when it goes out as it is; false when it holds a
+  // byte above 127 and is held instead.
+  bool watched(std::string_view line);
+  void decide(bool more);
+  // Writes out the held lines, as they are or in UTF-8.
+  void release();
 
   std::array<std::uint8_t, kBufferSize> buffer_;
   // A line is at least its line end, two bytes, unless it is the last in the buffer.
   std::array<std::uint32_t, marks_for(kBufferSize, 2)> marks_;
   ByteWriter bytes_;
-  bool utf8_;
+  State state_ = State::kAsIs;
+  std::string path_;
+  std::unique_ptr<Held> held_;  // kDecide: the lines held, until the way of writing is known
 };
 
 }  // namespace menu

@@ -1,10 +1,13 @@
-// Decoding UTF-8 and UTF-16 text files into code page 437 bytes.
+// Deciding how a text file is written, and decoding UTF-8 and UTF-16 files into code page 437
+// bytes.
 #include "formats/text_source.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "formats/code_page_437.h"
-#include "system/diagnostics.h"
+#include "system/console.h"
 #include "system/fatal.h"
 
 namespace menu {
@@ -13,16 +16,14 @@ namespace {
 constexpr int kEnd = -1;
 constexpr int kBad = -2;
 constexpr std::uint8_t kCtrlZ = 0x1A;
-// How many characters after a UTF-16 mark are looked at for one below U+0100.
-constexpr std::size_t kUtf16Sample = 256;
 
-bool starts_with(std::basic_string_view<std::uint8_t> chunk, std::string_view mark) {
+bool starts_with(Bytes chunk, std::string_view mark) {
   return chunk.size() >= mark.size() &&
          std::string_view(reinterpret_cast<const char*>(chunk.data()), mark.size()) == mark;
 }
 
 // True when one of the first kUtf16Sample characters after the mark has a high byte of 0.
-bool holds_a_low_character(std::basic_string_view<std::uint8_t> chunk, std::size_t high) {
+bool holds_a_low_character(Bytes chunk, std::size_t high) {
   for (std::size_t i = 0; i < kUtf16Sample && 2 + 2 * i + 1 < chunk.size(); ++i) {
     if (chunk[2 + 2 * i + high] == 0) {
       return true;
@@ -31,39 +32,9 @@ bool holds_a_low_character(std::basic_string_view<std::uint8_t> chunk, std::size
   return false;
 }
 
-}  // namespace
-
-void TextSource::decide_encoding() {
-  const auto chunk = raw_.available();  // the file's first bytes
-  if (starts_with(chunk, "\xEF\xBB\xBF")) {
-    raw_.skip(3);
-    encoding_ = Encoding::kUtf8;
-  } else if (utf8_) {
-    encoding_ = Encoding::kUtf8;
-  } else if (starts_with(chunk, "\xFF\xFE") && holds_a_low_character(chunk, 1)) {
-    raw_.skip(2);
-    encoding_ = Encoding::kUtf16LE;
-  } else if (starts_with(chunk, "\xFE\xFF") && holds_a_low_character(chunk, 0)) {
-    raw_.skip(2);
-    encoding_ = Encoding::kUtf16BE;
-  } else {
-    encoding_ = Encoding::kCodePage437;
-  }
-  end_offset_ = raw_.offset();
-}
-
-int TextSource::decode_utf8() {
-  int b = raw_.peek();
-  if (b < 0) {
-    return kEnd;
-  }
-  raw_.skip(1);
-  if (b < 0x80) {
-    return b;
-  }
-  int more = 0;
-  char32_t c = 0;
-  char32_t least = 0;
+// The first byte of a UTF-8 sequence above 127: how many continuation bytes follow, the bits it
+// gives and the least character the sequence may stand for. False for a byte that begins none.
+bool utf8_lead(int b, int& more, char32_t& c, char32_t& least) {
   if (b >= 0xC2 && b <= 0xDF) {
     more = 1;
     c = static_cast<char32_t>(b & 0x1F);
@@ -77,21 +48,206 @@ int TextSource::decode_utf8() {
     c = static_cast<char32_t>(b & 0x07);
     least = 0x10000;
   } else {
+    return false;
+  }
+  return true;
+}
+
+bool is_continuation(int b) { return b >= 0 && (b & 0xC0) == 0x80; }
+
+// A whole sequence's character is a character: not overlong, not a surrogate, not past U+10FFFF.
+bool is_character(char32_t c, char32_t least) {
+  return c >= least && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+// A character that a diagnostic shows as itself beside its number: none of the controls, the
+// marks that change the way text runs, or the noncharacters.
+bool shows(char32_t c) {
+  return c >= 0xA0 && c != 0xAD && !(c >= 0x200B && c <= 0x200F) && !(c >= 0x2028 && c <= 0x202E) &&
+         !(c >= 0x2060 && c <= 0x206F) && c != 0xFEFF && !(c >= 0xFFF0 && c <= 0xFFFF) &&
+         (c & 0xFFFE) != 0xFFFE;
+}
+
+void append_utf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+Mark mark_of(Bytes first) {
+  if (starts_with(first, "\xEF\xBB\xBF")) {
+    return Mark::kUtf8;
+  }
+  if (starts_with(first, "\xFF\xFE") && holds_a_low_character(first, 1)) {
+    return Mark::kUtf16LE;
+  }
+  if (starts_with(first, "\xFE\xFF") && holds_a_low_character(first, 0)) {
+    return Mark::kUtf16BE;
+  }
+  return Mark::kNone;
+}
+
+bool reads_as_utf8(Bytes window, bool more) {
+  std::size_t n = window.size();
+  if (const void* z = std::memchr(window.data(), kCtrlZ, n); z != nullptr) {
+    n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(z) - window.data());
+    more = false;  // a sequence cut by the Ctrl-Z is cut for good
+  }
+  std::size_t i = 0;
+  while (i < n) {
+    const int b = window[i++];
+    if (b < 0x80) {
+      continue;
+    }
+    int follow = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (!utf8_lead(b, follow, c, least)) {
+      return false;
+    }
+    for (; follow > 0; --follow, ++i) {
+      if (i == n) {
+        return more;  // cut by the window's end: UTF-8 as far as it goes
+      }
+      if (!is_continuation(window[i])) {
+        return false;
+      }
+      c = c << 6 | static_cast<char32_t>(window[i] & 0x3F);
+    }
+    if (!is_character(c, least) || code_page_437_byte(c) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t first_high_byte(Bytes bytes) {
+  std::size_t i = 0;
+  // Eight at a time while they are all below 128.
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes.data() + i, 8);
+    if ((eight & 0x8080808080808080U) != 0) {
+      break;
+    }
+  }
+  while (i < bytes.size() && bytes[i] < 0x80) {
+    ++i;
+  }
+  return i;
+}
+
+void TextSource::set_encoding(Encoding encoding, Why why) {
+  encoding_ = encoding;
+  why_ = why;
+  if (quoted_ && unicode()) {
+    quote_in_utf8();
+  }
+}
+
+void TextSource::decide_encoding() {
+  if (mode_ == TextMode::kCodePage437) {
+    encoding_ = Encoding::kCodePage437;
+    return;
+  }
+  switch (mark_of(raw_.available())) {  // the file's first bytes
+    case Mark::kUtf8:
+      raw_.skip(3);
+      set_encoding(Encoding::kUtf8, Why::kMark);
+      break;
+    case Mark::kUtf16LE:
+      raw_.skip(2);
+      set_encoding(Encoding::kUtf16LE, Why::kMark);
+      break;
+    case Mark::kUtf16BE:
+      raw_.skip(2);
+      set_encoding(Encoding::kUtf16BE, Why::kMark);
+      break;
+    case Mark::kNone:
+      if (mode_ == TextMode::kUtf8) {
+        set_encoding(Encoding::kUtf8, Why::kOption);
+      } else {
+        encoding_ = Encoding::kAsciiSoFar;
+      }
+      break;
+  }
+  end_offset_ = raw_.offset();
+}
+
+void TextSource::decide_at_high_byte() {
+  const Bytes window = raw_.look_ahead();  // from the first byte above 127 on
+  if (reads_as_utf8(window, window.size() == kUtf8Window)) {
+    set_encoding(Encoding::kUtf8, Why::kFound);
+  } else {
+    encoding_ = Encoding::kCodePage437;
+  }
+  end_offset_ = raw_.offset();
+}
+
+Bytes TextSource::first_bytes() {
+  if (encoding_ == Encoding::kUndecided) {
+    decide_encoding();
+  }
+  if (encoding_ != Encoding::kAsciiSoFar && encoding_ != Encoding::kCodePage437) {
+    return available();
+  }
+  if (begin_ == nullptr) {
+    return raw_.available();
+  }
+  // The first window is open, and the buffer load it came from is still at hand.
+  return {begin_, static_cast<std::size_t>(load_end_ - begin_)};
+}
+
+int TextSource::decode_utf8() {
+  int b = raw_.peek();
+  if (b < 0) {
+    return kEnd;
+  }
+  raw_.skip(1);
+  if (b < 0x80) {
+    return b;
+  }
+  bad_size_ = 0;
+  note_bad(b);
+  int more = 0;
+  char32_t c = 0;
+  char32_t least = 0;
+  if (!utf8_lead(b, more, c, least)) {
     return kBad;
   }
   for (; more > 0; --more) {
     b = raw_.peek();
-    if (b < 0 || (b & 0xC0) != 0x80) {
+    note_bad(b);
+    if (!is_continuation(b)) {
       return kBad;
     }
     raw_.skip(1);
     c = c << 6 | static_cast<char32_t>(b & 0x3F);
   }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+  if (!is_character(c, least)) {
     return kBad;
   }
   const int stored = code_page_437_byte(c);
-  return stored < 0 ? kBad : stored;
+  if (stored < 0) {
+    bad_character_ = c;
+    bad_is_character_ = true;
+    return kBad;
+  }
+  return stored;
 }
 
 int TextSource::decode_utf16() {
@@ -101,30 +257,70 @@ int TextSource::decode_utf16() {
   }
   raw_.skip(1);
   const int second = raw_.peek();
+  bad_size_ = 0;
+  note_bad(first);
   if (second < 0) {
     return kBad;  // half a character at the end
   }
   raw_.skip(1);
-  const char32_t c = encoding_ == Encoding::kUtf16LE ? static_cast<char32_t>(first | second << 8)
-                                                     : static_cast<char32_t>(first << 8 | second);
-  // A surrogate is half of a character beyond U+FFFF, which code page 437 lacks, or none at all.
-  if (c >= 0xD800 && c <= 0xDFFF) {
-    return kBad;
+  const bool le = encoding_ == Encoding::kUtf16LE;
+  const auto unit = [le](int a, int b) {
+    return le ? static_cast<char32_t>(a | b << 8) : static_cast<char32_t>(a << 8 | b);
+  };
+  const char32_t c = unit(first, second);
+  if (c < 0xD800 || c > 0xDFFF) {
+    const int stored = code_page_437_byte(c);
+    if (stored < 0) {
+      bad_character_ = c;
+      bad_is_character_ = true;
+    }
+    return stored < 0 ? kBad : stored;
   }
-  const int stored = code_page_437_byte(c);
-  return stored < 0 ? kBad : stored;
+  // A surrogate: with the low one after it, a character beyond U+FFFF, which code page 437
+  // lacks; else half of a character.
+  note_bad(second);
+  const int third = raw_.peek();
+  if (c <= 0xDBFF && third >= 0) {
+    raw_.skip(1);
+    const int fourth = raw_.peek();
+    const char32_t low = fourth < 0 ? 0 : unit(third, fourth);
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      bad_character_ = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      bad_is_character_ = true;
+    }
+  }
+  return kBad;
 }
 
 bool TextSource::next_window() {
   window_position_ += static_cast<std::size_t>(end_ - begin_);
+  begin_ = pos_ = end_;  // an empty window until the next: a stop on the way sees the position
   if (encoding_ == Encoding::kUndecided) {
     decide_encoding();
+  }
+  if (encoding_ == Encoding::kAsciiSoFar) {
+    const auto chunk = raw_.available();
+    const std::size_t ascii = first_high_byte(chunk);
+    if (std::memchr(chunk.data(), kCtrlZ, ascii) != nullptr) {
+      // The file ends before a byte above 127: it reads the same either way.
+      encoding_ = Encoding::kCodePage437;
+    } else if (ascii != 0 || chunk.empty()) {
+      window_offset_ = raw_.offset();
+      raw_.skip(ascii);  // as in a code page 437 file, up to the byte above 127
+      begin_ = pos_ = chunk.data();
+      load_end_ = chunk.data() + chunk.size();
+      end_ = begin_ + ascii;
+      return pos_ != end_;
+    } else {
+      decide_at_high_byte();
+    }
   }
   if (encoding_ == Encoding::kCodePage437) {
     const auto chunk = raw_.available();
     window_offset_ = raw_.offset();
     raw_.skip(chunk.size());  // the window holds them until the next buffer load
     begin_ = pos_ = chunk.data();
+    load_end_ = chunk.data() + chunk.size();
     end_ = begin_ + chunk.size();
   } else {
     decode_block();
@@ -133,11 +329,71 @@ bool TextSource::next_window() {
   return pos_ != end_;
 }
 
+std::string TextSource::bad_text() const {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string what;
+  if (bad_is_character_) {
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(bad_character_));
+    what = number;
+    if (shows(bad_character_)) {
+      what += " (";
+      append_utf8(bad_character_, what);
+      what += ')';
+    }
+    return what;
+  }
+  what = bad_size_ == 1 ? "the byte " : "the bytes ";
+  for (std::size_t i = 0; i < bad_size_; ++i) {
+    what += kHex[bad_[i] >> 4];
+    what += kHex[bad_[i] & 15];
+    what += i + 1 < bad_size_ ? " " : "";
+  }
+  what += bad_size_ == 1 ? " is" : " are";
+  return what;
+}
+
+std::string_view TextSource::why_text() const {
+  switch (why_) {
+    case Why::kFound:
+      return "its bytes from the first one above 127 on are UTF-8";
+    case Why::kOption:
+      return "--utf8";
+    case Why::kMark:
+      break;
+  }
+  switch (encoding_) {
+    case Encoding::kUtf16LE:
+      return "its mark FF FE";
+    case Encoding::kUtf16BE:
+      return "its mark FE FF";
+    default:
+      return "its mark EF BB BF";
+  }
+}
+
 void TextSource::bad_sequence() const {
-  fatal_io_error(EILSEQ, end_offset_,
-                 program_diagnostic(Message::kBadSequence,
-                                    {raw_.path(), std::to_string(end_offset_),
-                                     encoding_ == Encoding::kUtf8 ? "UTF-8" : "UTF-16"}));
+  Place place;
+  if (locator_ != nullptr) {
+    place = locator_->place_of_next();
+  } else {
+    place.path = raw_.path();
+  }
+  const std::string what = bad_text();
+  const bool utf8 = encoding_ == Encoding::kUtf8;
+  const std::string_view read_as = utf8                              ? "UTF-8"
+                                   : encoding_ == Encoding::kUtf16LE ? "UTF-16 little-endian"
+                                                                     : "UTF-16 big-endian";
+  const std::string_view way_out = why_ == Why::kOption
+                                       ? "drop --utf8, or give --cp437, to read it byte for byte"
+                                       : "--cp437 reads it byte for byte";
+  const std::string line =
+      bad_is_character_
+          ? diagnostic(place, Kind::kError, Message::kLacksCharacter,
+                       {what, read_as, why_text(), way_out})
+          : diagnostic(place, Kind::kError, Message::kBadSequence,
+                       {what, utf8 ? "UTF-8" : "UTF-16", read_as, why_text(), way_out});
+  fatal_io_error(EILSEQ, end_offset_, line);
 }
 
 void TextSource::decode_block() {

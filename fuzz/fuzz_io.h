@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/code_page_437.h"
 #include "formats/menu_file.h"
 #include "formats/text_file.h"
 #include "joiner/join.h"
@@ -168,14 +169,14 @@ struct Joined {
 
 inline Joined join_in_memory(std::string_view display_bytes, std::string_view command_bytes,
                              std::size_t limit = std::numeric_limits<std::size_t>::max(),
-                             bool utf8 = false) {
+                             menu::TextMode mode = menu::TextMode::kDecide) {
   Joined result;
   std::FILE* display_file = open_input(display_bytes);
   std::FILE* command_file = open_input(command_bytes);
   std::FILE* menu_file = open_output(result.menu, limit);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
-    const Reused<menu::TextReader, 0> display(display_file, "main.dis", utf8);
-    const Reused<menu::TextReader, 1> command(command_file, "main.cmd", utf8);
+    const Reused<menu::TextReader, 0> display(display_file, "main.dis", mode);
+    const Reused<menu::TextReader, 1> command(command_file, "main.cmd", mode);
     const Reused<menu::MenuWriter, 0> menu(menu_file);
     menu::join(*display, *command, *menu);
     display->close();
@@ -193,15 +194,16 @@ struct Split {
   std::optional<FatalStopped> fatal;
 };
 
-inline Split split_in_memory(std::string_view menu_bytes, bool utf8 = false) {
+inline Split split_in_memory(std::string_view menu_bytes,
+                             menu::TextMode mode = menu::TextMode::kDecide) {
   Split result;
   std::FILE* menu_file = open_input(menu_bytes);
   std::FILE* display_file = open_output(result.display);
   std::FILE* command_file = open_output(result.command);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
     const Reused<menu::MenuReader, 0> menu(menu_file);
-    const Reused<menu::TextWriter, 0> display(display_file, utf8);
-    const Reused<menu::TextWriter, 1> command(command_file, utf8);
+    const Reused<menu::TextWriter, 0> display(display_file, mode);
+    const Reused<menu::TextWriter, 1> command(command_file, mode);
     menu::split(*menu, *display, *command);
     display->close();
     ++closed;
@@ -256,6 +258,107 @@ inline bool read_as_unicode(std::string_view file) {
     }
   }
   return false;
+}
+
+// The code page 437 byte of c by looking at every entry of the table, or -1.
+inline int byte_of(char32_t c) {
+  if (c < 0x80) {
+    return static_cast<int>(c);
+  }
+  for (int i = 0; i < 128; ++i) {
+    if (menu::kCodePage437High[i] == c) {
+      return 0x80 + i;
+    }
+  }
+  return -1;
+}
+
+// The length of the well-formed UTF-8 sequence at s[i], or 0: the table of the lead byte's
+// ranges and the allowed range of the second byte.
+inline std::size_t utf8_length(std::string_view s, std::size_t i) {
+  struct Form {
+    unsigned char lead_low, lead_high, second_low, second_high;
+    std::size_t length;
+  };
+  constexpr Form kForms[] = {
+      {0x00, 0x7F, 0, 0, 1},       {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+      {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
+      {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+  };
+  const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  for (const Form& f : kForms) {
+    if (byte(i) < f.lead_low || byte(i) > f.lead_high) {
+      continue;
+    }
+    if (i + f.length > s.size()) {
+      return 0;
+    }
+    if (f.length > 1 && (byte(i + 1) < f.second_low || byte(i + 1) > f.second_high)) {
+      return 0;
+    }
+    for (std::size_t k = 2; k < f.length; ++k) {
+      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
+        return 0;
+      }
+    }
+    return f.length;
+  }
+  return 0;
+}
+
+// True when the window, the file's bytes from its first byte above 127 on, decides UTF-8.
+inline bool window_is_utf8(std::string_view window, bool full) {
+  if (const std::size_t z = window.find('\x1A'); z != std::string_view::npos) {
+    window = window.substr(0, z);
+    full = false;
+  }
+  for (std::size_t i = 0; i < window.size();) {
+    const std::size_t n = utf8_length(window, i);
+    if (n == 0) {
+      // Cut by a full window's end: a lead byte and continuation bytes up to the end.
+      const auto lead = static_cast<unsigned char>(window[i]);
+      const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      if (!full || lead < 0xC2 || lead > 0xF4 || i + length <= window.size()) {
+        return false;
+      }
+      for (std::size_t k = i + 1; k < window.size(); ++k) {
+        if ((static_cast<unsigned char>(window[k]) & 0xC0) != 0x80) {
+          return false;
+        }
+      }
+      return true;
+    }
+    const auto byte = [&window](std::size_t k) { return static_cast<unsigned char>(window[k]); };
+    char32_t c = n == 1 ? byte(i) : byte(i) & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      c = c << 6 | (byte(i + k) & 0x3F);
+    }
+    if (byte_of(c) < 0) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// True when the joiner, without an option, reads `file`, which begins with no mark, as UTF-8:
+// the 65,536 bytes from its first byte above 127 on (fewer at its end) decide, when no Ctrl-Z
+// comes before that byte.
+inline bool found_utf8(std::string_view file) {
+  std::size_t high = 0;
+  while (high < file.size() && static_cast<unsigned char>(file[high]) < 0x80) {
+    ++high;
+  }
+  if (high == file.size() || file.substr(0, high).find('\x1A') != std::string_view::npos) {
+    return false;
+  }
+  const std::string_view window = file.substr(high, 65536);
+  return window_is_utf8(window, window.size() == 65536);
+}
+
+// True when the joiner, without an option, decodes `file`: by a mark, or as UTF-8 found.
+inline bool decoded_by_default(std::string_view file) {
+  return read_as_unicode(file) || found_utf8(file);
 }
 
 inline menu::MenuRecord record_at(std::string_view menu_bytes, std::size_t k) {

@@ -7,15 +7,16 @@
 // Properties:
 // - the join ends, with no fatal error or with 106 only; after 106 the fatal location is the
 //   first byte of a token that starts after a byte of code 0..32 (Ctrl-Z excluded) and whose
-//   first 32 characters are not a number; when a file begins with a byte order mark the
-//   joiner takes for UTF-8 or UTF-16, the stop may also be EILSEQ (a bad sequence), and the
-//   locations are in its file's bytes, not checked here (unicode_text_fuzz does);
+//   first 32 characters are not a number; when the joiner decodes a file (a byte order mark
+//   for UTF-8 or UTF-16, or UTF-8 found from its first byte above 127), the stop may also be
+//   EILSEQ (a bad sequence), and the locations are in its file's bytes, not checked here
+//   (unicode_text_fuzz does);
 // - the menu file holds whole records only, and each is one the joiner may write: lengths
 //   within capacity, zero bytes past them and in `reserved`, HOT at most one character, HOT and
 //   MIS empty when `function` is 0; the header keeps every field at its default except
 //   `function` = `FGC`, `BGC` and `text`;
-// - round trip: when the join ends normally (and the first text does not begin with such a
-//   mark, which the split then writes first), splitting its menu and joining the result gives
+// - round trip: when the join ends normally, splitting its menu (in UTF-8 with the mark where
+//   its code page 437 bytes would read back otherwise) and joining the result gives
 //   the same bytes, except FGC and BGC of entry records, which come back as their low four
 //   bits, and prints no warning but the bare LF warning of a text file whose lines hold an LF
 //   (a split writes the bytes of a text as they are); splitting that menu again gives the same
@@ -105,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   menu_fuzz::take_console();
   const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(display, command);
   check_records(joined.menu);
-  const bool unicode = menu_fuzz::read_as_unicode(display) || menu_fuzz::read_as_unicode(command);
+  const bool unicode =
+      menu_fuzz::decoded_by_default(display) || menu_fuzz::decoded_by_default(command);
   if (joined.fatal && unicode) {
     FUZZ_CHECK(joined.fatal->number == menu::kBadFunction || joined.fatal->number == EILSEQ);
   } else if (joined.fatal) {
@@ -115,9 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     menu_fuzz::take_console();
     const menu_fuzz::Split split = menu_fuzz::split_in_memory(joined.menu);
     FUZZ_CHECK(!split.fatal);
-    if (menu_fuzz::read_as_unicode(split.display)) {
-      return 0;
-    }
     const menu_fuzz::Joined rejoined = menu_fuzz::join_in_memory(split.display, split.command);
     FUZZ_CHECK(!rejoined.fatal);
     // The first join's warnings were taken.

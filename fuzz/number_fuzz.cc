@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "formats/entry_line_writer.h"
 #include "formats/menu_record.h"
 #include "formats/number.h"
 #include "fuzz/fuzz_io.h"
 #include "fuzz/reference_number.h"
 #include "joiner/value_reader.h"
-#include "splitter/entry_line_writer.h"
 
 namespace {
 

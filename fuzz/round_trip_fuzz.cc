@@ -23,9 +23,12 @@
 // except when a CR (before any Ctrl-Z) ends such a MIS early: the bytes after it form further
 // command-file lines, which may add records or stop the join with error 106 after E has been
 // written.
-// And through UTF-8: split with --utf8, the files begin with the mark and hold only UTF-8;
-// joined again, with or without --utf8, they give the same menu bytes and console lines as
-// the code page 437 split (a fatal error is the same error, its location in other bytes).
+// The default split always reads back: a text file whose code page 437 bytes the joiner would
+// read otherwise (a mark first, or UTF-8 found) is written in UTF-8 with the mark; any other
+// is those bytes, which the joiner does not decode. Split with --cp437 and joined with
+// --cp437, the same menu. And through UTF-8: split with --utf8, the files hold only UTF-8, no
+// mark; joined again, with or without --utf8, they give the same menu bytes and console lines
+// as the default split (a fatal error is the same error, its location in other bytes).
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -39,6 +42,8 @@ namespace {
 
 using menu::kRecordSize;
 using menu::MenuRecord;
+
+constexpr menu::TextMode kCp437 = menu::TextMode::kCodePage437;
 
 template <std::size_t N>
 std::string_view kept_text(const menu::BoundedString<N>& s) {
@@ -127,40 +132,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
     }
   };
-  // A text that begins with a byte order mark makes a display file the joiner reads as
-  // Unicode: only the UTF-8 split then comes back.
-  const bool cp437_comes_back = !menu_fuzz::read_as_unicode(split.display);
-  menu_fuzz::Joined joined;
-  std::string printed;
-  if (cp437_comes_back) {
-    joined = menu_fuzz::join_in_memory(split.display, split.command);
-    printed = menu_fuzz::take_console();
-    check_join(joined, printed);
-  }
-
-  const menu_fuzz::Split split8 = menu_fuzz::split_in_memory(menu_file, true);
-  FUZZ_CHECK(!split8.fatal);
-  for (const std::string& file : {split8.display, split8.command}) {
-    FUZZ_CHECK(file.substr(0, 3) == "\xEF\xBB\xBF");
-    FUZZ_CHECK(utf8_only(std::string_view(file).substr(3)));
-  }
-  for (const bool read_utf8 : {false, true}) {
-    const menu_fuzz::Joined joined8 = menu_fuzz::join_in_memory(
-        split8.display, split8.command, std::numeric_limits<std::size_t>::max(), read_utf8);
-    const std::string printed8 = menu_fuzz::take_console();
-    check_join(joined8, printed8);
-    if (!cp437_comes_back) {
-      continue;
+  // Every split reads back: a text the joiner would read otherwise is written in UTF-8 with
+  // the mark, and the files then hold only UTF-8 after it.
+  for (const std::string& file : {split.display, split.command}) {
+    if (file.substr(0, 3) == "\xEF\xBB\xBF") {
+      FUZZ_CHECK(utf8_only(std::string_view(file).substr(3)));
+    } else {
+      FUZZ_CHECK(!menu_fuzz::decoded_by_default(file));
     }
-    FUZZ_CHECK(joined8.menu == joined.menu);
-    FUZZ_CHECK(joined8.fatal.has_value() == joined.fatal.has_value());
+  }
+  const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(split.display, split.command);
+  const std::string printed = menu_fuzz::take_console();
+  check_join(joined, printed);
+  // Another split's join gives the same menu and lines (a fatal error is the same error, its
+  // location in other bytes).
+  const auto same_join = [&joined, &printed](const menu_fuzz::Joined& other,
+                                             const std::string& other_printed) {
+    FUZZ_CHECK(other.menu == joined.menu);
+    FUZZ_CHECK(other.fatal.has_value() == joined.fatal.has_value());
     if (joined.fatal) {
-      FUZZ_CHECK(joined8.fatal->number == joined.fatal->number);
-      FUZZ_CHECK(printed8.substr(0, printed8.rfind("Runtime error")) ==
+      FUZZ_CHECK(other.fatal->number == joined.fatal->number);
+      FUZZ_CHECK(other_printed.substr(0, other_printed.rfind("Runtime error")) ==
                  printed.substr(0, printed.rfind("Runtime error")));
     } else {
-      FUZZ_CHECK(printed8 == printed);
+      FUZZ_CHECK(other_printed == printed);
     }
+  };
+  // Split with --cp437 the bytes stand as they are, and join back with --cp437.
+  const menu_fuzz::Split split437 = menu_fuzz::split_in_memory(menu_file, kCp437);
+  FUZZ_CHECK(!split437.fatal);
+  const menu_fuzz::Joined joined437 = menu_fuzz::join_in_memory(
+      split437.display, split437.command, std::numeric_limits<std::size_t>::max(), kCp437);
+  same_join(joined437, menu_fuzz::take_console());
+
+  const menu_fuzz::Split split8 = menu_fuzz::split_in_memory(menu_file, menu::TextMode::kUtf8);
+  FUZZ_CHECK(!split8.fatal);
+  for (const std::string& file : {split8.display, split8.command}) {
+    FUZZ_CHECK(utf8_only(file));
+  }
+  for (const menu::TextMode mode : {menu::TextMode::kDecide, menu::TextMode::kUtf8}) {
+    const menu_fuzz::Joined joined8 = menu_fuzz::join_in_memory(
+        split8.display, split8.command, std::numeric_limits<std::size_t>::max(), mode);
+    const std::string printed8 = menu_fuzz::take_console();
+    check_join(joined8, printed8);
+    same_join(joined8, printed8);
   }
   return 0;
 }

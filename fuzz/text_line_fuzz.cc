@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   file.append(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  if (menu_fuzz::read_as_unicode(file)) {
+  if (menu_fuzz::decoded_by_default(file)) {
     return 0;  // decoded first: unicode_text_fuzz's
   }
   const std::size_t ctrl_z = file.find('\x1A');

@@ -1,17 +1,23 @@
-// Fuzz target: the Unicode reader (TextSource) on arbitrary bytes behind each byte order mark.
+// Fuzz target: the Unicode reader (TextSource) on arbitrary bytes behind each byte order mark,
+// and without one.
 //
-// Input: byte 0 chooses the start of the file: 0 the UTF-8 mark EF BB BF, 1 the UTF-16 LE
-// mark FF FE, 2 the UTF-16 BE mark FE FF, 3 no mark read with --utf8, 4 the UTF-8 mark read
-// with --utf8, others no mark; byte 1, when it is 1..16, puts the rest after filler so that
-// it begins that many stored bytes before the end of the reader's first block of 65,536. The
-// rest of the input follows.
+// Input: byte 0 chooses the start of the file and the mode: 0 the UTF-8 mark EF BB BF, 1 the
+// UTF-16 LE mark FF FE, 2 the UTF-16 BE mark FE FF, 3 no mark read with --utf8, 4 the UTF-8
+// mark read with --utf8, 5 the UTF-16 LE mark read with --utf8, 6 no mark read with --cp437,
+// 7 the UTF-8 mark read with --cp437, others no mark and no option; byte 1, when it is 1..16,
+// puts the rest after filler so that it begins that many stored bytes before the end of the
+// reader's first block of 65,536. The rest of the input follows.
 //
 // Property: the stored bytes handed out, and the file offset and position of each, are those of
 // a plain reference decoder written here (UTF-8 by the table of well-formed byte sequences,
 // UTF-16 by code units, each character looked up in the code page 437 table one by one):
-// - a file is UTF-8 when it begins with the mark (skipped) or is read with --utf8; UTF-16 when
-//   it begins with FF FE (FE FF) and one of the first 256 characters after the mark has the
-//   high byte 00; otherwise code page 437, every byte handed out as it is;
+// - with --cp437 every file is code page 437; else a file is UTF-8 when it begins with the
+//   mark (skipped), UTF-16 when it begins with FF FE (FE FF) and one of the first 256
+//   characters after the mark has the high byte 00, UTF-8 when read with --utf8; without an
+//   option, UTF-8 when the 65,536 bytes from its first byte above 127 on (fewer at its end)
+//   are, up to a Ctrl-Z, UTF-8 of characters code page 437 has (a sequence cut by a full
+//   window's end counts), and no Ctrl-Z comes before that byte; otherwise code page 437,
+//   every byte handed out as it is;
 // - decoding stops after a Ctrl-Z;
 // - at the first sequence that is not well formed, or whose character code page 437 lacks,
 //   the reader stops with the fatal error EILSEQ at that sequence's first byte, once every
@@ -35,22 +41,9 @@ struct Decoded {
   std::optional<std::uint64_t> bad;    // the offset of the first bad sequence
 };
 
-// The code page 437 byte of c by looking at every entry of the table, or -1.
-int byte_of(char32_t c) {
-  if (c < 0x80) {
-    return static_cast<int>(c);
-  }
-  for (int i = 0; i < 128; ++i) {
-    if (menu::kCodePage437High[i] == c) {
-      return 0x80 + i;
-    }
-  }
-  return -1;
-}
-
 // Appends the stored byte of c at `at`; false when the decoding stops (bad, or a Ctrl-Z).
 bool store(Decoded& d, char32_t c, std::uint64_t at) {
-  const int b = byte_of(c);
+  const int b = menu_fuzz::byte_of(c);
   if (b < 0) {
     d.bad = at;
     return false;
@@ -60,43 +53,10 @@ bool store(Decoded& d, char32_t c, std::uint64_t at) {
   return b != 0x1A;
 }
 
-// The length of the well-formed UTF-8 sequence at s[i], or 0: the table of the lead byte's
-// ranges and the allowed range of the second byte.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  struct Form {
-    unsigned char lead_low, lead_high, second_low, second_high;
-    std::size_t length;
-  };
-  constexpr Form kForms[] = {
-      {0x00, 0x7F, 0, 0, 1},       {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
-      {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
-      {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
-  };
-  const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  for (const Form& f : kForms) {
-    if (byte(i) < f.lead_low || byte(i) > f.lead_high) {
-      continue;
-    }
-    if (i + f.length > s.size()) {
-      return 0;
-    }
-    if (f.length > 1 && (byte(i + 1) < f.second_low || byte(i + 1) > f.second_high)) {
-      return 0;
-    }
-    for (std::size_t k = 2; k < f.length; ++k) {
-      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
-        return 0;
-      }
-    }
-    return f.length;
-  }
-  return 0;
-}
-
 Decoded decode_utf8(std::string_view file, std::size_t from) {
   Decoded d;
   for (std::size_t i = from; i < file.size();) {
-    const std::size_t n = utf8_length(file, i);
+    const std::size_t n = menu_fuzz::utf8_length(file, i);
     if (n == 0) {
       d.bad = i;
       return d;
@@ -135,25 +95,32 @@ Decoded decode_utf16(std::string_view file, bool little_endian) {
   return d;
 }
 
-Decoded reference(std::string_view file, bool utf8) {
-  const auto starts = [&file](std::string_view mark) {
-    return file.substr(0, mark.size()) == mark;
-  };
-  if (starts("\xEF\xBB\xBF")) {
-    return decode_utf8(file, 3);
-  }
-  if (utf8) {
-    return decode_utf8(file, 0);
-  }
-  if (menu_fuzz::read_as_unicode(file)) {
-    return decode_utf16(file, file[0] == '\xFF');
-  }
+Decoded as_stored(std::string_view file) {
   Decoded d;
   d.stored = file;
   for (std::size_t i = 0; i < file.size(); ++i) {
     d.offsets.push_back(i);
   }
   return d;
+}
+
+Decoded reference(std::string_view file, menu::TextMode mode) {
+  const auto starts = [&file](std::string_view mark) {
+    return file.substr(0, mark.size()) == mark;
+  };
+  if (mode == menu::TextMode::kCodePage437) {
+    return as_stored(file);
+  }
+  if (starts("\xEF\xBB\xBF")) {
+    return decode_utf8(file, 3);
+  }
+  if (menu_fuzz::read_as_unicode(file)) {
+    return decode_utf16(file, file[0] == '\xFF');
+  }
+  if (mode == menu::TextMode::kUtf8) {
+    return decode_utf8(file, 0);
+  }
+  return menu_fuzz::found_utf8(file) ? decode_utf8(file, 0) : as_stored(file);
 }
 
 }  // namespace
@@ -168,9 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   constexpr std::string_view kStarts[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "",
-                                          "\xEF\xBB\xBF"};
-  const bool known = data[0] < 5;
-  const bool utf8 = data[0] == 3 || data[0] == 4;
+                                          "\xEF\xBB\xBF", "\xFF\xFE", "",         "\xEF\xBB\xBF"};
+  const bool known = data[0] < 8;
+  const menu::TextMode mode = data[0] >= 3 && data[0] <= 5   ? menu::TextMode::kUtf8
+                              : data[0] == 6 || data[0] == 7 ? menu::TextMode::kCodePage437
+                                                             : menu::TextMode::kDecide;
   static std::string file;  // kept from run to run: the filler is large
   file.assign(known ? kStarts[data[0]] : "");
   if (data[1] >= 1 && data[1] <= 16) {
@@ -178,16 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the first block's end (for a code page 437 file, its first buffer's).
     const std::size_t filler = menu::kBufferSize - data[1];
     for (std::size_t i = 0; i < filler; ++i) {
-      file += data[0] == 1   ? std::string_view("x\0", 2)
-              : data[0] == 2 ? std::string_view("\0x", 2)
-                             : "x";
+      file += data[0] == 1 || data[0] == 5 ? std::string_view("x\0", 2)
+              : data[0] == 2               ? std::string_view("\0x", 2)
+                                           : "x";
     }
   }
   file.append(reinterpret_cast<const char*>(data + 2), size - 2);
-  const Decoded expected = reference(file, utf8);
+  const Decoded expected = reference(file, mode);
 
   std::FILE* stream = menu_fuzz::open_input(file);
-  const menu_fuzz::Reused<menu::TextSource, 0> source(stream, utf8);
+  const menu_fuzz::Reused<menu::TextSource, 0> source(stream, mode);
   std::size_t i = 0;
   std::optional<menu_fuzz::FatalStopped> stopped;
   try {

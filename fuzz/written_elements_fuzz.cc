@@ -15,8 +15,8 @@
 
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
+#include "formats/written_elements.h"
 #include "fuzz/fuzz_io.h"
-#include "splitter/written_elements.h"
 #include "tests/option_rows.h"
 
 namespace menu {

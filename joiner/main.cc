@@ -46,13 +46,12 @@ int main(int argc, char** argv) {
 
   // The stream buffers (64 KiB to read, 256 KiB and the record marks to write) are static, so
   // that nothing large sits on the stack.
-  // With --utf8 the text files are UTF-8, and so are the warnings' quotes of them.
-  const bool utf8 = line.options.utf8;
-  if (utf8) {
-    menu::quote_in_utf8();
-  }
-  static menu::TextReader display(display_file, display_path, utf8);
-  static menu::TextReader command(command_file, command_path, utf8);
+  // The warnings quote the command file's text in its own encoding: in UTF-8 once it is
+  // known to be UTF-8 or UTF-16.
+  const menu::TextMode mode = menu::text_mode(line.options);
+  static menu::TextReader display(display_file, display_path, mode);
+  static menu::TextReader command(command_file, command_path, mode);
+  command.quote_in_its_encoding();
   static menu::MenuWriter records(menu_file, menu_path);
   menu::join(display, command, records);
   display.close();

@@ -24,7 +24,12 @@ constexpr std::string_view kUsage[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const menu::CommandLine line = menu::start_program(argc, argv, kBanner, kUsage, true);
+  menu::Program program;
+  program.banner = kBanner;
+  program.usage = kUsage;
+  program.options = menu::kSplitterOptionSpellings;
+  program.unknown_option = menu::Message::kUnknownSplitterOption;
+  const menu::CommandLine line = menu::start_program(argc, argv, program);
   const std::string base = menu::base_name(line.base_argument);
   const std::string menu_path = base + ".mnu";
   const std::string display_path = base + ".dis";
@@ -48,9 +53,11 @@ int main(int argc, char** argv) {
   // Their buffers (64 KiB to read, 64 KiB and the line marks to write) are static, so that
   // nothing large sits on the stack.
   static menu::MenuReader records(menu_file, menu_path);
-  // With --utf8 both text files are written in UTF-8, each beginning with its mark.
-  static menu::TextWriter display(display_file, line.options.utf8, display_path);
-  static menu::TextWriter command(command_file, line.options.utf8, command_path);
+  // With --utf8 both text files are written in UTF-8, with --cp437 as code page 437 bytes;
+  // without either, as code page 437 bytes unless they would read back otherwise.
+  const menu::TextMode mode = menu::text_mode(line.options);
+  static menu::TextWriter display(display_file, mode, display_path);
+  static menu::TextWriter command(command_file, mode, command_path);
   menu::split(records, display, command);
   display.close();
   command.close();

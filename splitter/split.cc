@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "formats/entry_line_writer.h"
 #include "formats/menu_record.h"
-#include "splitter/entry_line_writer.h"
 
 namespace menu {
 namespace {

@@ -39,6 +39,26 @@ std::size_t ByteReader::read(std::uint8_t* dst, std::size_t n) {
   return done;
 }
 
+std::basic_string_view<std::uint8_t> ByteReader::look_ahead() {
+  const std::size_t held = end_ - pos_;
+  std::memmove(buf_.data(), buf_.data() + pos_, held);
+  base_ += pos_;
+  pos_ = 0;
+  end_ = held;
+  errno = 0;
+  const std::size_t wanted = buf_.size() - held;
+  const std::size_t got = std::fread(buf_.data() + held, 1, wanted, file_);
+  if (got < wanted && std::ferror(file_)) {
+    const int error = errno;
+    const std::uint64_t at = base_ + held + got;
+    fatal_io_error(
+        system_error_number(error), at,
+        program_diagnostic(Message::kCannotRead, {path_, std::to_string(at), error_text(error)}));
+  }
+  end_ += got;
+  return {buf_.data(), end_};
+}
+
 void ByteReader::close() {
   errno = 0;
   if (std::fclose(file_) != 0) {

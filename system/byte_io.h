@@ -62,6 +62,11 @@ class ByteReader {
   // Reads up to n bytes; fewer only at the end of the file.
   std::size_t read(std::uint8_t* dst, std::size_t n);
 
+  // The next kBufferSize bytes from the read position on (fewer only at the end of the file),
+  // at hand at once: the buffered ones are moved to the front of the buffer and the rest read
+  // after them. Nothing is read past.
+  std::basic_string_view<std::uint8_t> look_ahead();
+
   std::uint64_t offset() const { return base_ + pos_; }
   const std::string& path() const { return path_; }
 
@@ -136,6 +141,10 @@ class ByteWriter final : public Flushable {
   void close();
 
   std::uint64_t offset() const { return base_ + pos_; }
+  // How many bytes the buffer takes before it must be flushed.
+  std::size_t room() const { return capacity_ - pos_; }
+  // True once a write has failed: nothing more is offered to the file.
+  bool failed() const { return error_ != 0; }
 
   bool flush_for_exit(int& number, std::uint64_t& offset, std::string& diagnostic) override;
 

@@ -4,11 +4,12 @@
 namespace menu {
 namespace {
 
-// The flag `argument` spells, or nullptr when it spells none.
-bool Options::*flag_of(std::string_view argument, bool splitter) {
-  for (const OptionSpelling& option : kOptionSpellings) {
-    if (argument == option.spelling && (splitter || !option.splitter_only)) {
-      return option.flag;
+// The option `argument` spells, or nullptr when it spells none.
+const OptionSpelling* option_of(std::string_view argument,
+                                std::span<const OptionSpelling> spellings) {
+  for (const OptionSpelling& option : spellings) {
+    if (argument == option.spelling) {
+      return &option;
     }
   }
   return nullptr;
@@ -16,7 +17,8 @@ bool Options::*flag_of(std::string_view argument, bool splitter) {
 
 }  // namespace
 
-CommandLine read_command_line(int argc, const char* const* argv, bool splitter) {
+CommandLine read_command_line(int argc, const char* const* argv,
+                              std::span<const OptionSpelling> spellings) {
   CommandLine line;
   if (argc == 2) {
     const std::string_view argument = argv[1];
@@ -39,13 +41,26 @@ CommandLine read_command_line(int argc, const char* const* argv, bool splitter) 
     if (argument.empty() || argument[0] != '-') {
       break;
     }
-    bool Options::*flag = flag_of(argument, splitter);
-    if (flag == nullptr) {
+    const OptionSpelling* option = option_of(argument, spellings);
+    if (option == nullptr) {
       line.why = CommandLine::Why::kUnknownOption;  // a usage error
       line.stray = argument;
       return line;
     }
-    line.options.*flag = true;
+    if (option->flag != nullptr) {
+      line.options.*option->flag = true;
+      continue;
+    }
+    if (i + 1 == argc) {
+      line.why = CommandLine::Why::kNoValue;
+      line.stray = argument;
+      return line;
+    }
+    line.options.*option->value = argv[++i];
+  }
+  if (line.options.utf8 && line.options.cp437) {
+    line.why = CommandLine::Why::kUtf8AndCp437;
+    return line;
   }
   if (i + 1 != argc) {
     if (i + 1 < argc) {

@@ -7,22 +7,27 @@
 
 #include "formats/code_page_437.h"
 #include "system/fatal.h"
+#include "system/paths.h"
 #include "system/platform.h"
 
 namespace menu {
 namespace {
 
+// Where say() writes: standard output, or standard error for a program whose standard output
+// is what it makes.
+std::FILE* lines = stdout;
+
 // Console lines are written and flushed, and their failures left alone: a full or closed
 // standard output must not stop a conversion or change its outcome.
 void put(std::string_view s) {
-  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), stdout) != s.size()) {
-    std::clearerr(stdout);
+  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), lines) != s.size()) {
+    std::clearerr(lines);
   }
 }
 
 void end_line() {
-  if (std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
-    std::clearerr(stdout);
+  if (std::fputc('\n', lines) == EOF || std::fflush(lines) != 0) {
+    std::clearerr(lines);
   }
 }
 
@@ -85,7 +90,7 @@ namespace {
 
 // One line of pieces: as characters to a console that takes them, else as the bytes.
 void say_pieces(std::span<const platform::LinePiece> pieces) {
-  if (platform::write_console_line(stdout, pieces)) {
+  if (platform::write_console_line(lines, pieces)) {
     return;
   }
   for (const platform::LinePiece& piece : pieces) {
@@ -145,40 +150,75 @@ void say_on_stderr(std::string_view line) {
   }
 }
 
-CommandLine start_program(int argc, char** argv, std::string_view banner,
-                          std::span<const std::string_view> usage, bool splitter) {
+void say_on_stderr_from_now_on() { lines = stderr; }
+
+namespace {
+
+// The usage text, why on standard error, and status 2.
+[[noreturn]] void usage_error(const Program& program, const CommandLine& line) {
+  say(program.usage);
+  switch (line.why) {
+    case CommandLine::Why::kNoBaseName:
+      tell_program(Message::kNoBaseName);
+      break;
+    case CommandLine::Why::kUnknownOption:
+      tell_program(program.unknown_option, {printable(line.stray)});
+      break;
+    case CommandLine::Why::kExtraArgument:
+      tell_program(Message::kExtraArgument, {printable(line.stray)});
+      break;
+    case CommandLine::Why::kUtf8AndCp437:
+      tell_program(Message::kUtf8AndCp437);
+      break;
+    case CommandLine::Why::kNoValue:
+      tell_program(Message::kNoValue, {printable(line.stray)});
+      break;
+  }
+  std::exit(kUsageErrorStatus);
+}
+
+}  // namespace
+
+CommandLine start_program(int argc, char** argv, const Program& program) {
   platform::start_up();
+  // A window of its own stays open after the last line, whichever way the program ends.
+  std::atexit(hold_own_window);
   platform::utf8_arguments(argc, argv);
-  set_program_name(program_name_of(banner));
-  const CommandLine line = read_command_line(argc, argv, splitter);
+  set_program_name(program_name_of(program.banner));
+  const CommandLine line = read_command_line(argc, argv, program.options);
   switch (line.request) {
     case Request::kConvert:
       break;
     case Request::kHelp:
-      say(usage);
+      say(program.usage);
       std::exit(0);
     case Request::kVersion:
-      say(banner);
+      say(program.banner);
       std::exit(0);
     case Request::kUsageError:
-      say(usage);
-      switch (line.why) {
-        case CommandLine::Why::kNoBaseName:
-          tell_program(Message::kNoBaseName);
-          break;
-        case CommandLine::Why::kUnknownOption:
-          tell_program(splitter ? Message::kUnknownSplitterOption : Message::kUnknownOption,
-                       {printable(line.stray)});
-          break;
-        case CommandLine::Why::kExtraArgument:
-          tell_program(Message::kExtraArgument, {printable(line.stray)});
-          break;
-      }
-      std::exit(kUsageErrorStatus);
+      usage_error(program, line);
   }
   quiet = line.options.quiet;
-  say_unless_quiet(banner);
+  if (program.banner_first) {
+    say_unless_quiet(program.banner);
+  }
+  if (platform::command_files_run()) {
+    const std::string base = base_name(line.base_argument);
+    if (named_like_a_program(menu_name(base))) {
+      tell_program(Message::kNamedLikeProgram, {menu_name(base)});
+    }
+  }
   return line;
+}
+
+void hold_own_window() { platform::hold_own_window(compose(Message::kPressAKey, {})); }
+
+CommandLine start_program(int argc, char** argv, std::string_view banner,
+                          std::span<const std::string_view> usage) {
+  Program program;
+  program.banner = banner;
+  program.usage = usage;
+  return start_program(argc, argv, program);
 }
 
 std::FILE* open_for_reading(const std::string& path, Message open_error) {

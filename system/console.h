@@ -45,10 +45,30 @@ std::string_view quoted(std::string_view text);
 // banner (unless quiet) and returns its options and base-name argument; for help prints
 // `usage` and exits 0, for the version prints the banner and exits 0, for a usage error prints
 // `usage`, says why on standard error and exits 2. The banner's first word, in lower case,
-// names the program in diagnostics.
-// The splitter's options include its own (`splitter`).
+// names the program in diagnostics. On Windows, a menu named like a program is warned of on
+// standard error (see named_like_a_program()), and the conversion goes on.
 CommandLine start_program(int argc, char** argv, std::string_view banner,
-                          std::span<const std::string_view> usage, bool splitter = false);
+                          std::span<const std::string_view> usage);
+
+// When the program's console window is its own (started from Explorer), says "Press a key to
+// close this window." and waits for a key; else nothing. Runs at every exit once the program
+// has started, and before a fatal stop's exit.
+void hold_own_window();
+
+// A program's own command line: its banner, usage text and options, the message for an option
+// it does not know, and whether a conversion starts with the banner.
+struct Program {
+  std::string_view banner;
+  std::span<const std::string_view> usage;
+  std::span<const OptionSpelling> options = kOptionSpellings;
+  Message unknown_option = Message::kUnknownOption;
+  bool banner_first = true;
+};
+CommandLine start_program(int argc, char** argv, const Program& program);
+
+// From now on the lines say() writes go to standard error, in their order with the
+// diagnostics: for a program whose standard output is what it makes (the viewer's drawing).
+void say_on_stderr_from_now_on();
 
 // Opens an existing file for reading only. On failure removes every temporary output, prints
 // `open_error` with the path, then "PROGRAM: PATH: cannot open: " and the system's text for the

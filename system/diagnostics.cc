@@ -1,9 +1,8 @@
 // Composing messages from their forms, and the diagnostic lines on standard error.
 #include "system/diagnostics.h"
 
-#include <cstring>
-
 #include "system/console.h"
+#include "system/platform.h"
 
 namespace menu {
 namespace {
@@ -56,7 +55,8 @@ std::string diagnostic(const Place& place, Kind kind, Message message,
     line += ": record ";
     line += std::to_string(place.record);
   }
-  line += kind == Kind::kWarning ? ": warning: " : ": error: ";
+  constexpr std::string_view kKinds[] = {": warning: ", ": error: ", ": note: "};
+  line += kKinds[static_cast<std::size_t>(kind)];
   line += compose(message, parts);
   return line;
 }
@@ -80,8 +80,7 @@ std::string error_text(int system_error) {
   if (system_error == 0) {
     return "the system gave no reason";
   }
-  const char* text = std::strerror(system_error);
-  return text != nullptr ? text : "error " + std::to_string(system_error);
+  return platform::error_text(system_error);
 }
 
 std::string printable(std::string_view text) {

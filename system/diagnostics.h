@@ -20,12 +20,12 @@ enum class Message : std::uint8_t {
   kSnipOpenError,
   kRuntimeError,
   kDone,
+  kPressAKey,
   // Standard error, after "PROGRAM: ".
   kCannotOpen,
   kCannotCreate,
   kCannotRead,
   kCannotWrite,
-  kBadSequence,
   kPartWritten,
   kCannotClose,
   kCannotSync,
@@ -34,7 +34,10 @@ enum class Message : std::uint8_t {
   kExtraArgument,
   kUnknownOption,
   kUnknownSplitterOption,
+  kUtf8AndCp437,
+  kWrittenInUtf8,
   kStopped,
+  kNamedLikeProgram,
   kSameFile,
   kEditsKept,
   kOldBytesKept,
@@ -62,21 +65,33 @@ enum class Message : std::uint8_t {
   kLongName,
   kFiveRemoved,
   kBareLfHere,
+  // ... for either text file.
+  kBadSequence,
+  kLacksCharacter,
   // ... for the display file.
   kMoreDisplayLines,
   kFewerDisplayLines,
   // Standard error, after "PATH: record N: error: ", for the menu file.
   kShortRecord,
+  // The viewer's: after "PROGRAM: " for its command line, after "PATH:LINE:COLUMN: note: " (or
+  // "PATH: record N: note: ") for a sequence it does not draw, after "PATH: " for the entries
+  // that scroll off its screen.
+  kViewUnknownOption,
+  kNoValue,
+  kBadRows,
+  kNotDrawn,
+  kEntriesScrollOff,
+  kEntryScrollsOff,
   kCount,
 };
 
 enum class Stream : std::uint8_t { kOut, kErr };
-inline constexpr unsigned kJoiner = 1, kSplitter = 2, kBoth = 3;
+inline constexpr unsigned kJoiner = 1, kSplitter = 2, kBoth = 3, kViewer = 4, kAll = 7;
 
 struct MessageForm {
   Message id;
   Stream stream;
-  unsigned programs;  // kJoiner, kSplitter or kBoth: whose manual page lists it
+  unsigned programs;  // kJoiner, kSplitter, kViewer or several: whose manual pages list it
   std::string_view form;
 };
 
@@ -84,25 +99,28 @@ struct MessageForm {
 inline constexpr MessageForm kMessages[] = {
     {Message::kNotANumber, Stream::kOut, kJoiner, "WARNING : {} is not a number. Value 0 used."},
     {Message::kNotSupported, Stream::kOut, kJoiner, "WARNING : {} is not supported. Ignoring command."},
-    {Message::kBareLf, Stream::kOut, kJoiner, "WARNING : {} has a bare LF. Only CR ends a line."},
-    {Message::kWeldOpenError, Stream::kOut, kJoiner, "Error occred opening : {}"},
-    {Message::kSnipOpenError, Stream::kOut, kSplitter, "Error occured opening : {}"},
-    {Message::kRuntimeError, Stream::kOut, kBoth, "Runtime error {} at {}:{}."},
+    {Message::kBareLf, Stream::kOut, kJoiner | kViewer, "WARNING : {} has a bare LF. Only CR ends a line."},
+    {Message::kWeldOpenError, Stream::kOut, kJoiner | kViewer, "Error occred opening : {}"},
+    {Message::kSnipOpenError, Stream::kOut, kSplitter | kViewer, "Error occured opening : {}"},
+    {Message::kRuntimeError, Stream::kOut, kAll, "Runtime error {} at {}:{}."},
     {Message::kDone, Stream::kOut, kBoth, "Few, its done."},
-    {Message::kCannotOpen, Stream::kErr, kBoth, "{}: cannot open: {}"},
-    {Message::kCannotCreate, Stream::kErr, kBoth, "{}: cannot create: {}"},
-    {Message::kCannotRead, Stream::kErr, kBoth, "{}: cannot read at byte {}: {}"},
-    {Message::kCannotWrite, Stream::kErr, kBoth, "{}: cannot write at byte {}: {}"},
-    {Message::kBadSequence, Stream::kErr, kJoiner, "{}: cannot read the character at byte {}: it is not {}, or code page 437 lacks it"},
-    {Message::kPartWritten, Stream::kErr, kBoth, "the file took only part of what was written"},
-    {Message::kCannotClose, Stream::kErr, kBoth, "{}: cannot close: {}"},
-    {Message::kCannotSync, Stream::kErr, kBoth, "{}: cannot sync to its device: {}"},
-    {Message::kCannotReplace, Stream::kErr, kBoth, "cannot replace the old files by the new ones: {}"},
-    {Message::kNoBaseName, Stream::kErr, kBoth, "no base name given"},
-    {Message::kExtraArgument, Stream::kErr, kBoth, "'{}' is an argument too many: one base name is taken"},
-    {Message::kUnknownOption, Stream::kErr, kJoiner, "'{}' is not an option: the options are -q, --quiet, --utf8 and --, before the base name"},
-    {Message::kUnknownSplitterOption, Stream::kErr, kSplitter, "'{}' is not an option: the options are -f, --force, -q, --quiet, --utf8 and --, before the base name"},
-    {Message::kStopped, Stream::kErr, kBoth, "stopped by error {}"},
+    {Message::kPressAKey, Stream::kOut, kAll, "Press a key to close this window."},
+    {Message::kCannotOpen, Stream::kErr, kAll, "{}: cannot open: {}"},
+    {Message::kCannotCreate, Stream::kErr, kAll, "{}: cannot create: {}"},
+    {Message::kCannotRead, Stream::kErr, kAll, "{}: cannot read at byte {}: {}"},
+    {Message::kCannotWrite, Stream::kErr, kAll, "{}: cannot write at byte {}: {}"},
+    {Message::kPartWritten, Stream::kErr, kAll, "the file took only part of what was written"},
+    {Message::kCannotClose, Stream::kErr, kAll, "{}: cannot close: {}"},
+    {Message::kCannotSync, Stream::kErr, kAll, "{}: cannot sync to its device: {}"},
+    {Message::kCannotReplace, Stream::kErr, kAll, "cannot replace the old files by the new ones: {}"},
+    {Message::kNoBaseName, Stream::kErr, kAll, "no base name given"},
+    {Message::kExtraArgument, Stream::kErr, kAll, "'{}' is an argument too many: one base name is taken"},
+    {Message::kUnknownOption, Stream::kErr, kJoiner, "'{}' is not an option: the options are -q, --quiet, --utf8, --cp437 and --, before the base name"},
+    {Message::kUnknownSplitterOption, Stream::kErr, kSplitter, "'{}' is not an option: the options are -f, --force, -q, --quiet, --utf8, --cp437 and --, before the base name"},
+    {Message::kUtf8AndCp437, Stream::kErr, kAll, "--utf8 and --cp437 exclude each other: give one of them"},
+    {Message::kWrittenInUtf8, Stream::kErr, kSplitter, "{}: written in UTF-8{}: as code page 437 bytes it would be read back as {}; --cp437 writes the bytes as they stand"},
+    {Message::kStopped, Stream::kErr, kAll, "stopped by error {}"},
+    {Message::kNamedLikeProgram, Stream::kErr, kAll, "warning: the menu '{}' is named like a program: typed in its folder, the name runs the menu's command file as a batch file, not the program; give the menu another name"},
     {Message::kSameFile, Stream::kErr, kBoth, "{}: cannot create: it is the same file as {}; nothing was written"},
     {Message::kEditsKept, Stream::kErr, kSplitter, "{}: not replaced: it is newer than {} and differs from what the split writes; -f or --force replaces it"},
     {Message::kOldBytesKept, Stream::kErr, kBoth, "{}: its old bytes could not be written back: they are kept in {}"},
@@ -128,10 +146,18 @@ inline constexpr MessageForm kMessages[] = {
     {Message::kNoSuchOption, Stream::kErr, kJoiner, "'{}': there is no option {}; the token is skipped"},
     {Message::kLongName, Stream::kErr, kJoiner, "'{}': the option name '{}' is longer than three letters; it is read as {}"},
     {Message::kFiveRemoved, Stream::kErr, kJoiner, "'{}' is read as {}, whose first five characters are removed whatever they are; {} stored '{}'"},
-    {Message::kBareLfHere, Stream::kErr, kJoiner, "a bare LF, one not after a CR, is an ordinary character: it ends no line"},
+    {Message::kBareLfHere, Stream::kErr, kJoiner | kViewer, "a bare LF, one not after a CR, is an ordinary character: it ends no line"},
+    {Message::kBadSequence, Stream::kErr, kJoiner | kViewer, "{} not {}: the file is read as {} ({}); {}"},
+    {Message::kLacksCharacter, Stream::kErr, kJoiner | kViewer, "the character {} is not in code page 437: the file is read as {} ({}); {}"},
     {Message::kMoreDisplayLines, Stream::kErr, kJoiner, "the display file has lines past the last entry: lines {} to {} are dropped"},
     {Message::kFewerDisplayLines, Stream::kErr, kJoiner, "the display file has no line for this entry, entry {} of {}: it and the entries after it get the text ';'"},
-    {Message::kShortRecord, Stream::kErr, kSplitter, "the file holds only {} of this record's 464 bytes; a menu file is whole records"},
+    {Message::kShortRecord, Stream::kErr, kSplitter | kViewer, "the file holds only {} of this record's 464 bytes; a menu file is whole records"},
+    {Message::kViewUnknownOption, Stream::kErr, kViewer, "'{}' is not an option: the options are -q, --quiet, --utf8, --cp437, --plain, --list, --rows N, --html FILE, --png FILE and --, before the name"},
+    {Message::kNoValue, Stream::kErr, kViewer, "'{}' takes a value, the next argument, and none follows"},
+    {Message::kBadRows, Stream::kErr, kViewer, "'--rows {}': a screen has 25, 43 or 50 rows"},
+    {Message::kNotDrawn, Stream::kErr, kViewer, "{} is not drawn"},
+    {Message::kEntriesScrollOff, Stream::kErr, kViewer, "entries {}-{} scroll off a {}-row screen"},
+    {Message::kEntryScrollsOff, Stream::kErr, kViewer, "entry {} scrolls off a {}-row screen"},
 };
 // clang-format on
 
@@ -165,9 +191,9 @@ struct Place {
   std::uint64_t record = 0;
 };
 
-enum class Kind : std::uint8_t { kWarning, kError };
+enum class Kind : std::uint8_t { kWarning, kError, kNote };
 
-// "PATH:LINE:COLUMN: warning: " (or "PATH: record N: error: ") and the message.
+// "PATH:LINE:COLUMN: warning: " (or "PATH: record N: error: ", "...: note: ") and the message.
 std::string diagnostic(const Place& place, Kind kind, Message message,
                        std::initializer_list<std::string_view> parts = {});
 // "PROGRAM: " and the message.
@@ -181,7 +207,7 @@ void tell_program(Message message, std::initializer_list<std::string_view> parts
 // The program's name in diagnostics ("pageweld"), set at start-up.
 void set_program_name(std::string_view name);
 
-// The system's text for an error number ("Permission denied").
+// The system's text for an error number ("Permission denied"; on Windows "Access is denied.").
 std::string error_text(int system_error);
 
 // A text of a file quoted in a diagnostic, as quoted() gives it (code page 437, or UTF-8 with

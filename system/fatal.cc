@@ -74,6 +74,7 @@ void fatal_io_error(int number, std::uint64_t offset, std::string_view diagnosti
   if (fatal_stop != nullptr) {
     fatal_stop(number, offset);
   }
+  hold_own_window();
   std::_Exit(number);
 }
 

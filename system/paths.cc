@@ -20,7 +20,23 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+constexpr std::string_view kProgramNames[] = {"pageweld", "pagesnip", "pageview"};
+
 }  // namespace
+
+std::string_view menu_name(std::string_view base) {
+  const std::size_t separator = base.find_last_of("/\\:");
+  return separator == std::string_view::npos ? base : base.substr(separator + 1);
+}
+
+bool named_like_a_program(std::string_view name) {
+  for (const std::string_view program : kProgramNames) {
+    if (name.size() == program.size() && same_ignoring_case(name, program)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string base_name(std::string_view argument) {
   for (const std::string_view extension : kExtensions) {

@@ -12,4 +12,12 @@ namespace menu {
 // another menu's files.
 std::string base_name(std::string_view argument);
 
+// The menu's own name in a base name: what follows the last '/', '\' or drive's ':', as
+// Windows separates a path ("C:\menus\main" is "main").
+std::string_view menu_name(std::string_view base);
+
+// True when a menu's name is a program's, "pageweld", "pagesnip" or "pageview" in any case:
+// on Windows, typing it in the menu's folder runs the menu's command file instead.
+bool named_like_a_program(std::string_view name);
+
 }  // namespace menu

@@ -128,6 +128,37 @@ struct LinePiece {
 // systems) writes nothing and returns false: the caller writes the bytes as they are.
 bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces);
 
+// The system's own text for an error number: on Windows that of the Windows error the failure
+// came with, in the user's language ("The system cannot find the file specified."); elsewhere
+// the C library's ("No such file or directory").
+std::string error_text(int system_error);
+
+// True where a menu's command file is a program to the system: Windows runs NAME.cmd as a batch
+// file when it is opened in Explorer or when NAME is typed in its folder.
+bool command_files_run();
+
+// When the program's console window is its own, opened for it alone (it was started from
+// Explorer, by a double-click or by dropping a file on it), writes `prompt` to it and waits for
+// a key, so that its lines can be read before the window closes. Started from a command prompt
+// or a script, with a standard stream redirected, and always on other systems, does nothing.
+void hold_own_window(std::string_view prompt);
+// True when what is written to `stream` may hold the colour sequences of a terminal (ESC [ ...
+// m): a file, a pipe or a terminal. A Windows console is switched to take them (its virtual-
+// terminal mode); false for one that cannot be, which is then given plain lines.
+bool takes_colour_sequences(std::FILE* stream);
+
+// A piece of a console line in one of the PC's 16 colours: UTF-8, and its colours as the PC's
+// attribute byte (background times 16 plus foreground; blink is not kept).
+struct ColouredPiece {
+  std::string_view utf8;
+  std::uint8_t attribute;
+};
+// For a console that takes no colour sequences: writes the pieces and a line end to it as
+// characters, each in its colours (the console's own attributes), and gives the console its
+// colours back after; returns true. False, writing nothing, where `stream` is not such a
+// console (and always on other systems).
+bool write_console_coloured_line(std::FILE* stream, std::span<const ColouredPiece> pieces);
+
 // True when a failed write's error number means the file or the device had no more room
 // (a full device, a quota, the file-size limit), and for 0: a write that stored less than it
 // was given without the system naming a reason.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "system/output_steps.h"
 #include "system/platform.h"
@@ -1037,9 +1038,25 @@ void discard_outputs() { remove_temporary_outputs(); }
 // A terminal takes bytes: the caller writes them as they are.
 bool write_console_line(std::FILE*, std::span<const LinePiece>) { return false; }
 
+std::string error_text(int system_error) {
+  const char* text = std::strerror(system_error);
+  return text != nullptr ? text : "error " + std::to_string(system_error);
+}
+
+bool command_files_run() { return false; }
+
+// A terminal window belongs to its shell, which stays.
+void hold_own_window(std::string_view) {}
+
 bool is_lack_of_room(int system_error) {
   return system_error == 0 || system_error == ENOSPC || system_error == EFBIG ||
          system_error == EDQUOT;
+}
+
+bool takes_colour_sequences(std::FILE* /*stream*/) { return true; }
+
+bool write_console_coloured_line(std::FILE* /*stream*/, std::span<const ColouredPiece> /*pieces*/) {
+  return false;
 }
 
 }  // namespace menu::platform

@@ -1,6 +1,6 @@
 // The programs' operating-system side on Windows: paths are UTF-8 inside the programs and
 // UTF-16 at every call that names a file; errors are the C runtime's errno values, so that the
-// statuses are those of the other systems.
+// statuses are those of the other systems, and their texts the system's own (error_text()).
 // rand_s, the system's random numbers, is declared only on request.
 #define _CRT_RAND_S
 // windows.h first: the other system headers need its types.
@@ -50,9 +50,12 @@ std::string utf8(const wchar_t* text) {
   return out;
 }
 
+// The system error of the last failure, whose text error_text() gives for its errno value.
+DWORD last_failure = 0;
+
 // The errno value of a system error, as the C runtime gives it for the same failure; a full
 // disk is ENOSPC whichever of its two codes the system used.
-int errno_of(DWORD system_error) {
+int errno_value(DWORD system_error) {
   switch (system_error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -86,6 +89,12 @@ int errno_of(DWORD system_error) {
     default:
       return EIO;
   }
+}
+
+// The same, the system error kept for the failure's text.
+int errno_of(DWORD system_error) {
+  last_failure = system_error;
+  return errno_value(system_error);
 }
 
 // --- Temporary outputs ----------------------------------------------------------------------
@@ -722,6 +731,7 @@ std::FILE* open_input(const std::string& path, int& error) {
   std::FILE* file = _wfopen(name.c_str(), L"rb");
   if (file == nullptr) {
     error = errno != 0 ? errno : ENOENT;
+    last_failure = _doserrno;
     return nullptr;
   }
   error = 0;
@@ -1085,6 +1095,172 @@ bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces) {
 
 bool is_lack_of_room(int system_error) {
   return system_error == 0 || system_error == ENOSPC || system_error == EFBIG;
+}
+
+namespace {
+
+// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack: "An operation is not supported on
+// a directory."
+constexpr DWORD kDirectoryNotSupported = 336;
+
+// The system error whose text stands for an errno value when the failure came with none the
+// program saw (a read-only file refused, a directory given for a file).
+struct ErrorForErrno {
+  int errno_value;
+  DWORD system_error;
+};
+constexpr ErrorForErrno kErrorsForErrnos[] = {
+    {ENOENT, ERROR_FILE_NOT_FOUND},
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EISDIR, kDirectoryNotSupported},
+    {ENOSPC, ERROR_DISK_FULL},
+    {EFBIG, ERROR_FILE_TOO_LARGE},
+    {EEXIST, ERROR_FILE_EXISTS},
+    {EINVAL, ERROR_INVALID_PARAMETER},
+    {EPIPE, ERROR_NO_DATA},
+    {EXDEV, ERROR_NOT_SAME_DEVICE},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {EBADF, ERROR_INVALID_HANDLE},
+    {EIO, ERROR_IO_DEVICE},
+    {kEntryChanged, ERROR_FILE_INVALID},
+};
+
+// The system's message for a system error in the user's language, without its line end; ""
+// when it has none.
+std::string system_message(DWORD system_error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+      nullptr, system_error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message;
+  if (n > 0 && text != nullptr) {
+    message = utf8(text);
+  }
+  LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+}  // namespace
+
+// The text of the system error the failure came with: the last one the program saw, or the one
+// the C runtime saw, when it is the failure's errno value; else the one that stands for it.
+std::string error_text(int system_error) {
+  DWORD code = 0;
+  if (last_failure != 0 && errno_value(last_failure) == system_error) {
+    code = last_failure;
+  } else if (_doserrno != 0 && errno_value(static_cast<DWORD>(_doserrno)) == system_error) {
+    code = static_cast<DWORD>(_doserrno);
+  } else {
+    for (const ErrorForErrno& row : kErrorsForErrnos) {
+      if (row.errno_value == system_error) {
+        code = row.system_error;
+      }
+    }
+  }
+  std::string text = code != 0 ? system_message(code) : std::string();
+  if (text.empty()) {
+    const char* runtime_text = std::strerror(system_error);
+    text = runtime_text != nullptr ? runtime_text : "error " + std::to_string(system_error);
+  }
+  return text;
+}
+
+bool command_files_run() { return true; }
+
+namespace {
+
+// Whether a console window was opened for this program alone: no other process (cmd.exe, a
+// script's interpreter) is attached to it, and every standard stream is that console.
+bool window_is_own() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1 && console_of(stdin) != nullptr &&
+         console_of(stdout) != nullptr && console_of(stderr) != nullptr;
+}
+
+bool is_modifier(WORD key) {
+  return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_LWIN ||
+         key == VK_RWIN || key == VK_CAPITAL || key == VK_NUMLOCK;
+}
+
+}  // namespace
+
+void hold_own_window(std::string_view prompt) {
+  if (!window_is_own()) {
+    return;
+  }
+  const LinePiece pieces[] = {{prompt, TextBytes::kUtf8}};
+  write_console_line(stdout, pieces);
+  const HANDLE input = console_of(stdin);
+  // A key typed while the program ran does not close the window unseen; Ctrl-C is a key here.
+  DWORD mode = 0;
+  GetConsoleMode(input, &mode);
+  constexpr DWORD kEditing = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  SetConsoleMode(input, mode & ~kEditing);
+  FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &got) || got == 0) {
+      break;  // a console that gives no more input keeps no window open
+    }
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !is_modifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+      break;
+    }
+  }
+  SetConsoleMode(input, mode);
+}
+
+bool takes_colour_sequences(std::FILE* stream) {
+  const HANDLE console = console_of(stream);
+  DWORD mode = 0;
+  if (console == nullptr) {
+    return true;
+  }
+  return GetConsoleMode(console, &mode) != 0 &&
+         SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+namespace {
+
+// Writes all of `text` to a console, as far as it takes it.
+void write_console_text(HANDLE console, const std::wstring& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
+    if (!WriteConsoleW(console, text.data() + done, chunk, &written, nullptr) || written == 0) {
+      return;  // a console that takes no more changes nothing
+    }
+    done += written;
+  }
+}
+
+}  // namespace
+
+bool write_console_coloured_line(std::FILE* stream, std::span<const ColouredPiece> pieces) {
+  const HANDLE console = console_of(stream);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console == nullptr || !GetConsoleScreenBufferInfo(console, &info)) {
+    return false;
+  }
+  std::fflush(stream);
+  // The PC's attribute byte is the console's: blue 1, green 2, red 4, bright 8, the
+  // background in the high four bits.
+  for (const ColouredPiece& piece : pieces) {
+    std::wstring text;
+    append_utf8(piece.utf8, text);
+    SetConsoleTextAttribute(console, static_cast<WORD>(piece.attribute & 0x7F));
+    write_console_text(console, text);
+  }
+  SetConsoleTextAttribute(console, info.wAttributes);
+  write_console_text(console, L"\r\n");
+  return true;
 }
 
 }  // namespace menu::platform

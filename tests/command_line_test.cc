@@ -9,7 +9,8 @@ const std::string kWeldUsage =
     "PAGEWELD version 0.2\n"
     "\n"
     "Syntax: PAGEWELD [<path>\\]<Basic-file-name> \n"
-    "Options before the name: -q, --utf8 (text files in UTF-8), -- (ends the options)\n"
+    "Options before the name: -q, --utf8 (text files in UTF-8), --cp437 (byte for byte), -- (ends "
+    "the options)\n"
     "\n"
     "[<path>\\]<Basic-File-Name> for short: BFN\n"
     "\n"
@@ -27,7 +28,7 @@ const std::string kSnipUsage =
     "\n"
     "Syntax: PAGESNIP [<path>\\]<MNU-file> \n"
     "Options before the name: -f (replaces edited text files), -q, --utf8 (text files in UTF-8), "
-    "-- (ends the options)\n"
+    "--cp437 (byte for byte), -- (ends the options)\n"
     "\n"
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same\n"
     "directory <MNU-file>.DIS and <MNU-file>.CMD.\n";
@@ -55,9 +56,11 @@ struct ArgumentCase {
 const std::string kNoName = "no base name given";
 const std::string kExtra = "' is an argument too many: one base name is taken";
 const std::string kNotOption =
-    "' is not an option: the options are -q, --quiet, --utf8 and --, before the base name";
+    "' is not an option: the options are -q, --quiet, --utf8, --cp437 and --, before the base "
+    "name";
 const std::string kJoinerOptions = "the options are -q,";
 const std::string kSplitterOptions = "the options are -f, --force, -q,";
+const std::string kBothEncodings = "--utf8 and --cp437 exclude each other: give one of them";
 std::string extra(const std::string& argument) { return "'" + argument + kExtra; }
 std::string not_option(const std::string& argument) { return "'" + argument + kNotOption; }
 
@@ -76,6 +79,8 @@ const ArgumentCase kArgumentCases[] = {
     {{"a", "b", "c"}, ArgumentCase::kUsage, 2, {}, extra("b")},
     {{"--utf8", "--help"}, ArgumentCase::kUsage, 2, {}, not_option("--help")},
     {{"--utf8"}, ArgumentCase::kUsage, 2, {}, kNoName},
+    {{"--utf8", "--cp437", "main"}, ArgumentCase::kUsage, 2, {}, kBothEncodings},
+    {{"--cp437", "-q", "--utf8", "main"}, ArgumentCase::kUsage, 2, {}, kBothEncodings},
     {{"--"}, ArgumentCase::kUsage, 2, {}, kNoName},
     {{"--utf8", "--"}, ArgumentCase::kUsage, 2, {}, kNoName},
     {{"main", "--utf8"}, ArgumentCase::kUsage, 2, {}, extra("--utf8")},
@@ -97,6 +102,7 @@ const ArgumentCase kArgumentCases[] = {
     {{"main"}, ArgumentCase::kConverted, 0, "main"},
     {{"./--help"}, ArgumentCase::kConverted, 0, "--help"},
     {{"--utf8", "main"}, ArgumentCase::kConverted, 0, "main"},
+    {{"--cp437", "main"}, ArgumentCase::kConverted, 0, "main"},
     {{"--utf8", "--utf8", "main"}, ArgumentCase::kConverted, 0, "main"},
     {{"--", "-x"}, ArgumentCase::kConverted, 0, "-x"},
     {{"./-x"}, ArgumentCase::kConverted, 0, "-x"},

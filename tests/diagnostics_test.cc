@@ -155,8 +155,8 @@ const DiagnosticCase kJoinerCases[] = {
      "\xEF\xBB\xBF"
      "7 0 m\r\n5 /SEC=1\xFF\r\n",
      "Runtime error 084 at 0000:0012.\n",
-     "pageweld: main.cmd: cannot read the character at byte 18: it is not UTF-8, or code page 437 "
-     "lacks it\n",
+     "main.cmd:2:9: error: the byte FF is not UTF-8: the file is read as UTF-8 (its mark EF BB "
+     "BF); --cp437 reads it byte for byte\n",
      EILSEQ},
 };
 

@@ -1,5 +1,5 @@
 // The entry line writer: the canonical line of a record, token by token.
-#include "splitter/entry_line_writer.h"
+#include "formats/entry_line_writer.h"
 
 #include <functional>
 #include <type_traits>

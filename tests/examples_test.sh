@@ -52,11 +52,14 @@ mkdir again && cp welcome.mnu again/ && (cd again && "$pagesnip" welcome > /dev/
   fail "the edited MIS text is not in code page 437"
 cmp <(sed -n 1p again/welcome.dis) <(sed -n 1p "$examples/welcome.dis") ||
   fail "the box line did not come back whole"
-# Joined as UTF-8, the box line's 62 characters are 197 bytes, of which 135 are kept.
+# The UTF-8 files as they are (no mark) join to the same menu; with --cp437, byte for byte,
+# the box line's 62 characters are 197 bytes, of which 135 are kept.
 cp welcome.dis.utf8 raw.dis && cp welcome.cmd.utf8 raw.cmd
-"$pageweld" raw > /dev/null && mkdir raw && mv raw.mnu raw/ && (cd raw && "$pagesnip" raw > /dev/null)
+"$pageweld" raw > /dev/null && cmp raw.mnu welcome.mnu || fail "UTF-8 without a mark did not join"
+"$pageweld" --cp437 raw > /dev/null && mkdir raw && mv raw.mnu raw/ &&
+  (cd raw && "$pagesnip" raw > /dev/null 2>&1)
 [ "$(sed -n 1p raw/raw.dis | wc -c)" = $((135 + 2)) ] ||
-  fail "a UTF-8 box line should be cut to 135 bytes: $(sed -n 1p raw/raw.dis | wc -c)"
+  fail "a UTF-8 box line read byte for byte should be cut to 135 bytes: $(sed -n 1p raw/raw.dis | wc -c)"
 
 # A character code page 437 lacks: iconv fails, nothing is moved over the good file.
 cp welcome.dis keep.dis
@@ -69,7 +72,7 @@ rm -f welcome.dis.tmp
 with=$work/with_utf8
 mkdir "$with" && cp "$work/welcome/welcome.mnu" "$with/" && cd "$with"
 out=$("$pagesnip" --utf8 welcome) || fail "pagesnip --utf8 exits $?"
-[ "$(head -c 3 welcome.dis | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "no UTF-8 mark"
+[ "$(head -c 2 welcome.dis | od -An -tx1 | tr -d ' ')" = 1b5b ] || fail "a mark, or no text first"
 grep -q '╔════' welcome.dis && grep -q 'Café Zürich' welcome.dis ||
   fail "welcome.dis from --utf8 does not show its box and accents"
 sed -i 's/Menü du jour/Menü à la carte/' welcome.dis
@@ -78,7 +81,7 @@ out=$("$pageweld" welcome) || fail "pageweld on the UTF-8 welcome menu exits $?"
 [ "$out" = $'PAGEWELD version 0.2\nFew, its done.' ] || fail "pageweld printed: $out"
 cmp welcome.mnu "$utf8/welcome.mnu" || fail "the --utf8 edit does not give the iconv edit's menu"
 sed 's/Menü/Menü ✓/' welcome.dis > bad.dis && cp welcome.cmd bad.cmd && cp welcome.mnu bad.mnu
-out=$("$pageweld" bad) && fail "a character code page 437 lacks was joined"
+out=$("$pageweld" --utf8 bad) && fail "a character code page 437 lacks was joined"
 case $out in *"Runtime error 084 at "*) ;; *) fail "pageweld on ✓ printed: $out" ;; esac
 cmp bad.mnu welcome.mnu || fail "a failed join replaced bad.mnu"
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The README's first command builds the two programs and nothing else, with GoogleTest installed
-# or not: in a scratch directory it sets up no test, builds exactly pageweld and pagesnip without
-# a single warning, and the built pageweld joins the example menu into the same bytes as the
+# The README's first command builds the programs and nothing else, with GoogleTest installed
+# or not: in a scratch directory it sets up no test, builds exactly pageweld and pagesnip (and
+# pageview, where its font and library are installed) without a single warning, and the built pageweld joins the example menu into the same bytes as the
 # pageweld under test. With MENU_TESTS=OFF the build never looks for GoogleTest, so this holds
 # on a machine with only CMake and a C++ compiler too.
-#   first_command_test.sh SOURCE_DIR PAGEWELD
+#   first_command_test.sh SOURCE_DIR PAGEWELD [PAGEVIEW]
 set -euo pipefail
-source=$(realpath "$1") pageweld=$(realpath "$2")
+source=$(realpath "$1") pageweld=$(realpath "$2") pageview=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -32,10 +32,15 @@ for log in configure build; do
   [ -z "$warnings" ] || fail "the $log step printed:"$'\n'"$warnings"
 done
 [ ! -e "$build/tests" ] && [ ! -e "$build/CTestTestfile.cmake" ] || fail "tests were set up"
-# What was built: the two programs and their libraries, no test program.
+# What was built: the programs and their libraries, no test program; pageview (its libraries
+# and the font's licence) only where this build has it too.
 built=$(grep -o 'Built target [a-z_]*' "$work/build.log" | sed 's/Built target //' |
         LC_ALL=C sort | tr '\n' ' ')
-[ "$built" = "common joiner_lib pagesnip pageweld splitter_lib " ] ||
+programs="common joiner_lib pagesnip pageweld splitter_lib "
+if [ -n "$pageview" ]; then
+  programs="common font_licence joiner_lib pagesnip pageview pageweld readme_picture splitter_lib stb_image_write viewer_lib "
+fi
+[ "$built" = "$programs" ] ||
   fail "the build made other targets than the programs and their libraries: $built"
 
 mkdir "$work/examples" "$work/expected"

@@ -14,6 +14,9 @@ int main() {
     if ((message.programs & menu::kSplitter) != 0) {
       std::printf("pagesnip\t%.*s\n", length, message.form.data());
     }
+    if ((message.programs & menu::kViewer) != 0) {
+      std::printf("pageview\t%.*s\n", length, message.form.data());
+    }
   }
   return 0;
 }

@@ -2,11 +2,13 @@
 # The manual pages: each renders without a single groff warning, every transcript and usage
 # text they show is what the built programs print (both streams, as a terminal shows them),
 # status included, and each page lists every message its program's code can print.
-#   man_pages_test.sh PAGEWELD PAGESNIP DOCS_DIR EXAMPLES_DIR LIST_MESSAGES
+#   man_pages_test.sh PAGEWELD PAGESNIP DOCS_DIR EXAMPLES_DIR LIST_MESSAGES [PAGEVIEW]
 set -euo pipefail
 pageweld=$(realpath "$1") pagesnip=$(realpath "$2") docs=$(realpath "$3") examples=$(realpath "$4")
-list_messages=$(realpath "$5")
-pages=("$docs/pageweld.1" "$docs/pagesnip.1" "$docs/pagemenu.5")
+list_messages=$(realpath "$5") pageview=${6:+$(realpath "$6")}
+pages=("$docs/pageweld.1" "$docs/pagesnip.1" "$docs/pagemenu.5" "$docs/pageview.1")
+programs=(pageweld pagesnip)
+[ -n "$pageview" ] && programs+=(pageview)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -31,7 +33,7 @@ for page in "${pages[@]}"; do text[$page]=$(plain "$page"); done
 # message is broken.
 messages=$("$list_messages")
 [ -n "$messages" ] || fail "list_messages printed nothing"
-for program in pageweld pagesnip; do
+for program in "${programs[@]}"; do
   wide=$(groff -t -man -Tascii -P-cbou -rLL=1000n "$docs/$program.1" 2>/dev/null)
   missing=$(grep "^$program"$'\t' <<<"$messages" | cut -f2- |
     WIDE=$wide perl -ne 'chomp; my $re = join ".*", map { quotemeta } split /\{\}/, $_, -1;
@@ -65,9 +67,10 @@ expect_in() {
 
 # Usage texts, shown without the command line: --help, -h and /? print it with status 0, a
 # wrong number of arguments with status 2, --version the banner alone; no file is touched.
-for program in pageweld pagesnip; do
+for program in "${programs[@]}"; do
   binary=$pageweld
   [ $program = pagesnip ] && binary=$pagesnip
+  [ $program = pageview ] && binary=$pageview
   before=$(ls)
   usage=$("$binary" --help) || fail "$program --help exits $?"
   set -f  # "/?" is an argument, not a pattern

@@ -8,9 +8,9 @@
 #include <string>
 #include <tuple>
 
+#include "formats/entry_line_writer.h"
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
-#include "splitter/entry_line_writer.h"
 #include "tests/option_rows.h"
 #include "tests/temp_files.h"
 

@@ -4,9 +4,13 @@
 # the example menus, and its programs join and split the example menu; the package also passes
 # lintian at every level, info included, but for the tags its overrides name (message texts
 # whose spelling is the programs' own).
-#   package_test.sh install|deb|lintian BUILD_DIR
+#   package_test.sh install|deb|lintian BUILD_DIR [viewer]
+# With "viewer", the build has pageview: the tree also holds it, its manual page and the
+# licence of its console font.
 set -euo pipefail
-mode=$1 build=$(realpath "$2") source=$(realpath "$(dirname "$0")/..")
+mode=$1 build=$(realpath "$2") source=$(realpath "$(dirname "$0")/..") viewer=${3:-}
+programs=(pageweld pagesnip)
+[ -n "$viewer" ] && programs+=(pageview)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -26,6 +30,10 @@ expected_files() {
       "$prefix/share/man/man1/pagesnip.1$z" \
       "$prefix/share/man/man1/pageweld.1$z" \
       "$prefix/share/man/man5/pagemenu.5$z"
+    if [ -n "$viewer" ]; then
+      printf '%s\n' "$prefix/bin/pageview" "$prefix/share/man/man1/pageview.1$z" \
+        "$prefix/share/doc/pageweld/console-font-copyright.txt"
+    fi
     for example in "$source"/examples/*.dis "$source"/examples/*.cmd; do
       echo "$prefix/share/doc/pageweld/examples/$(basename "$example")"
     done
@@ -52,6 +60,13 @@ runs_the_example() {
   [ "$out" = $'PAGESNIP version 0.2\nFew, its done.' ] || fail "installed pagesnip printed: $out"
   cmp "$work/run/main.cmd" "$work/run/split/main.cmd" || fail "installed programs lose main.cmd"
   cmp "$work/run/main.dis" "$work/run/split/main.dis" || fail "installed programs lose main.dis"
+  if [ -n "$viewer" ]; then
+    out=$(cd "$work/run" && "$prefix/bin/pageview" --plain main | head -1) ||
+      fail "installed pageview exits $?"
+    [ "$out" = "  1  Read messages" ] || fail "installed pageview drew: $out"
+    grep -q "Bolkhovityanov" "$prefix/share/doc/pageweld/console-font-copyright.txt" ||
+      fail "the console font's licence does not name its author"
+  fi
 }
 
 case $mode in
@@ -64,7 +79,7 @@ case $mode in
     # --strip, as the README shows it, leaves no symbol table in the programs.
     cmake --install "$build" --prefix "$work/stripped" --strip > "$work/install.log" ||
       { cat "$work/install.log"; fail "cmake --install --strip failed"; }
-    for program in pageweld pagesnip; do
+    for program in "${programs[@]}"; do
       [[ $(file "$work/stripped/bin/$program") == *", stripped"* ]] ||
         fail "--strip left $program unstripped: $(file "$work/stripped/bin/$program")"
     done
@@ -83,7 +98,10 @@ case $mode in
     [ -z "$tags" ] || fail "lintian reports tags that are not overridden:"$'\n'"$tags"
     overridden=$(sed -n 's/^O: pageweld: \([^ ]*\) .*\[\([^]:]*\).*/\1 \2/p' <<<"$report" |
                  LC_ALL=C sort -u)
-    [ "$overridden" = $'spelling-error-in-binary usr/bin/pagesnip\nspelling-error-in-binary usr/bin/pageweld\ntypo-in-manual-page usr/share/man/man1/pagesnip.1.gz' ] ||
+    expected_overrides=$'spelling-error-in-binary usr/bin/pagesnip\nspelling-error-in-binary usr/bin/pageweld\ntypo-in-manual-page usr/share/man/man1/pagesnip.1.gz'
+    [ -n "$viewer" ] &&
+      expected_overrides=$'spelling-error-in-binary usr/bin/pagesnip\nspelling-error-in-binary usr/bin/pageview\nspelling-error-in-binary usr/bin/pageweld\ntypo-in-manual-page usr/share/man/man1/pagesnip.1.gz\ntypo-in-manual-page usr/share/man/man1/pageview.1.gz'
+    [ "$overridden" = "$expected_overrides" ] ||
       fail "lintian's overridden tags are not the splitter's message text:"$'\n'"$overridden"
     ;;
   deb)
@@ -101,7 +119,7 @@ case $mode in
       fail "the package holds other files than these"
     not_root=$(awk '$2 != "root/root"' <<<"$listing")
     [ -z "$not_root" ] || fail "files not owned by root:"$'\n'"$not_root"
-    for program in pageweld pagesnip; do
+    for program in "${programs[@]}"; do
       [[ $'\n'$listing$'\n' =~ $'\n'-rwxr-xr-x\ [^$'\n']*\ \./usr/bin/$program$'\n' ]] ||
         fail "$program is not installed executable"
     done
@@ -118,7 +136,7 @@ case $mode in
     doc=$work/root/usr/share/doc/pageweld
     # Compressed as gzip -9n does it: no name and no time stamp in the header, so the same
     # bytes on every build; and the same text as the source.
-    for page in docs/pageweld.1 docs/pagesnip.1 docs/pagemenu.5; do
+    for page in docs/pageweld.1 docs/pagesnip.1 docs/pagemenu.5 docs/pageview.1; do
       section=${page##*.}
       packed=$work/root/usr/share/man/man$section/$(basename "$page").gz
       [ -f "$packed" ] || continue
@@ -133,9 +151,9 @@ case $mode in
       fail "copyright does not name the holder of LICENSE"
     # One licence file: copyright holds LICENSE's text (each line indented, blank ones as " .").
     cmp <(sed -e 's/^$/./' -e 's/^/ /' "$source/LICENSE") \
-        <(sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2) ||
+        <(sed -n '/^License: Expat$/,/^$/p' "$doc/copyright" | tail -n +2 | sed '/^$/d') ||
       fail "copyright does not hold the text of LICENSE"
-    for program in pageweld pagesnip; do
+    for program in "${programs[@]}"; do
       readelf -S "$work/root/usr/bin/$program" | grep -q '\.comment' &&
         fail "the package's $program has a .comment section"
       header=$(readelf -d -h "$work/root/usr/bin/$program")
@@ -148,7 +166,7 @@ case $mode in
       [[ $symbols == *" __stack_chk_fail@"* ]] || fail "the package's $program has no stack protector"
       [[ $symbols =~ \ __[a-z]+_chk@ ]] || fail "the package's $program calls no fortified function"
     done
-    for program in pageweld pagesnip; do
+    for program in "${programs[@]}"; do
       [[ $(file "$work/root/usr/bin/$program") == *", stripped"* ]] ||
         fail "the package's $program is not stripped"
     done

@@ -2,6 +2,8 @@
 // end, nothing else.
 #include "system/paths.h"
 
+#include <tuple>
+
 #include "gtest/gtest.h"
 
 namespace menu {
@@ -44,6 +46,32 @@ TEST(BaseName, DropsOnlyAMenuExtensionAtTheEnd) {
   for (const auto& [argument, base] : cases) {
     SCOPED_TRACE(testing::Message() << "argument '" << argument << "'");
     EXPECT_EQ(base_name(argument), base);
+  }
+}
+
+// A menu named like a program: its last component, after any separator Windows has, is one of
+// the three program names in any case; a longer or shorter name, or one in a folder named so,
+// is not.
+TEST(MenuName, IsNamedLikeAProgramOnlyWhenItsLastComponentIsOne) {
+  const std::tuple<std::string_view, std::string_view, bool> cases[] = {
+      {"pageweld", "pageweld", true},
+      {"PAGESNIP", "PAGESNIP", true},
+      {"PageView", "PageView", true},
+      {"C:\\menus\\pagesnip", "pagesnip", true},
+      {"C:pageweld", "pageweld", true},
+      {"menus/PAGEWELD", "PAGEWELD", true},
+      {"main", "main", false},
+      {"pageweld2", "pageweld2", false},
+      {"pagewel", "pagewel", false},
+      {"pageweld.v2", "pageweld.v2", false},
+      {"pageweld\\main", "main", false},
+      {"dir/", "", false},
+      {"", "", false},
+  };
+  for (const auto& [base, name, like_a_program] : cases) {
+    SCOPED_TRACE(testing::Message() << "base name '" << base << "'");
+    EXPECT_EQ(menu_name(base), name);
+    EXPECT_EQ(named_like_a_program(menu_name(base)), like_a_program);
   }
 }
 

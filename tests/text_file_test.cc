@@ -256,5 +256,80 @@ TEST(TextWriter, LinesMadeInPlaceAreWholeAcrossBufferEnds) {
   EXPECT_EQ(read_file(dir / "t"), expected);
 }
 
+// Decoding stops at a Ctrl-Z: the stored bytes end with it, whatever follows.
+TEST(TextSource, DecodingStopsAtACtrlZ) {
+  TempDir dir;
+  write_file(dir / "t",
+             "a\r\n\x1A\xC3\xA9"
+             "b");
+  TextSource source(std::fopen((dir / "t").string().c_str(), "rb"), TextMode::kUtf8, "t");
+  const auto stored = source.available();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored.data()), stored.size()), "a\r\n\x1A");
+  source.skip(stored.size());
+  EXPECT_EQ(source.peek(), -1);
+  source.close();
+}
+
+// The lone CRs of a run in UTF-16 each take two bytes of the file.
+TEST(TextReader, LoneCrsInUtf16StandAtTheirOffsets) {
+  TempDir dir;
+  write_file(dir / "t", std::string("\xFF\xFE"
+                                    "a\0\r\0\r\0\r\0b\0",
+                                    12));
+  TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+  char line[8];
+  std::vector<std::uint64_t> offsets;
+  while (!reader.at_end()) {
+    reader.read_line(line, sizeof line);
+    offsets.push_back(reader.offset());
+  }
+  EXPECT_EQ(offsets, (std::vector<std::uint64_t>{6, 8, 10, 12}));
+  reader.close();
+}
+
+// A split's text whose first byte above 127 comes after 64 KiB of ASCII, already written out:
+// the rest is written in UTF-8 without a mark, and reads back as the bytes written; but after a
+// Ctrl-Z, which ends the file for the reader, as it stands. Lines made whole and in pieces.
+TEST(TextWriter, UndecidedPast64KiBWritesTheRestInUtf8WithoutAMark) {
+  for (const bool whole : {true, false}) {
+    for (const bool ctrl_z : {false, true}) {
+      SCOPED_TRACE(std::string(whole ? "whole" : "pieces") + (ctrl_z ? ", Ctrl-Z" : ""));
+      TempDir dir;
+      TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"), TextMode::kDecide, "t");
+      const auto line = [&writer, whole](const std::string& text) {
+        if (whole) {
+          writer.write_line(BoundedString<135>(text));
+        } else {
+          writer.write_line(text);
+        }
+      };
+      std::string written;
+      while (written.size() < 70000) {
+        line(std::string(98, 'x'));
+        written += std::string(98, 'x') + "\r\n";
+      }
+      if (ctrl_z) {
+        line("Ctrl-Z \x1A there");  // eight bytes and more: looked at a word at a time
+        written += "Ctrl-Z \x1A there\r\n";
+      }
+      line("\xC3\xA9");
+      writer.close();
+      EXPECT_EQ(read_file(dir / "t"),
+                written + (ctrl_z ? "\xC3\xA9\r\n" : "\xE2\x94\x9C\xE2\x8C\x90\r\n"));
+      if (ctrl_z) {
+        continue;
+      }
+      TextReader reader(std::fopen((dir / "t").string().c_str(), "rb"), "t");
+      std::string last(8, '\0');
+      std::size_t kept = 0;
+      while (!reader.at_end()) {
+        kept = reader.read_line(last.data(), last.size());
+      }
+      EXPECT_EQ(last.substr(0, kept), "\xC3\xA9");
+      reader.close();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace menu

@@ -4,12 +4,15 @@
 # standard output and standard error (CR LF on Windows where Linux has LF) and the same files,
 # byte for byte.
 # Exits 77 (skipped) when the Windows build or Wine is not there.
-#   windows_compare_test.sh PAGEWELD PAGESNIP WINDOWS_BUILD_DIR EXAMPLES_DIR
+# pageview's drawing and listing on standard output are the same bytes on both systems (LF line
+# ends: $raw_stdout=1), and so are its pages and pictures.
+#   windows_compare_test.sh PAGEWELD PAGESNIP WINDOWS_BUILD_DIR EXAMPLES_DIR [PAGEVIEW]
 set -uo pipefail
 skip_status=77  # CTest: skipped
 [ -n "${MENU_REQUIRE_WINE:-}" ] && skip_status=1
 here=$(dirname "$(realpath "$0")")
 linux_pageweld=$(realpath "$1") linux_pagesnip=$(realpath "$2") windows=$3 examples=$(realpath "$4")
+linux_pageview=${5:+$(realpath "$5")}
 for program in pageweld pagesnip; do
   if [ ! -f "$windows/$program.exe" ]; then
     echo "SKIPPED: $program.exe is not built in $windows (cmake --preset windows && cmake --build --preset windows)"
@@ -38,6 +41,14 @@ fail() { echo "FAIL: $case_name: $*"; failures=$((failures + 1)); }
 # C:\-style form of an absolute Linux path, as Wine's drive Z: shows it.
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
+# The error texts of the cases: the C library's on Linux, the system's own on Windows, as Wine
+# words them (Windows itself says "The system cannot find the file specified.", ...). Wine has
+# no text for a directory given for a file: there both say the C library's "Is a directory".
+system_texts=$(printf '%s\t%s\n' \
+  'No such file or directory' 'File not found.' \
+  'Permission denied' 'Access denied.' \
+  'No space left on device' 'Disk full.')
+
 # compare NAME PROGRAM SETUP LINUX_ARG... -- WINDOWS_ARG...
 # SETUP runs in each case directory. In the arguments and in $from/$to, @DIR@ stands for the
 # case directory (as each system writes it); an argument @--@ is the programs' "--". $from/$to: what the Linux output says where the
@@ -46,7 +57,7 @@ windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 # $small_device=1: each case directory is a 64 KiB tmpfs. $closed_stdout=1: the programs run
 # with standard output closed. $eilseq=1: the Linux status 84 (EILSEQ) is the Windows C
 # runtime's 42, and so is the number in the fatal line.
-from='' to='' nobody='' small_device='' closed_stdout='' eilseq=''
+from='' to='' nobody='' small_device='' closed_stdout='' eilseq='' raw_stdout=''
 compare() {
   case_name=$1 program=$2 setup=$3
   shift 3
@@ -89,6 +100,7 @@ compare() {
   fi
   local linux_program=$linux_pageweld
   [ "$program" = pagesnip ] && linux_program=$linux_pagesnip
+  [ "$program" = pageview ] && linux_program=$linux_pageview
   local linux_status windows_status
   if [ -n "$closed_stdout" ]; then
     (cd "$l" && "$linux_program" "${linux_args[@]}") >&- 2>"$work/$case_name.linux-err" </dev/null
@@ -113,20 +125,27 @@ compare() {
   fi
   [ "$expected_status" = "$windows_status" ] ||
     fail "exit status $linux_status on Linux, $windows_status on Windows"
-  # The Linux lines as Windows writes them: each LF after a CR, paths with "\".
-  local stream stream_name
+  # The Linux lines as Windows writes them: each LF after a CR, paths with "\", and on standard
+  # error the system's own text for an error.
+  local stream stream_name texts
   for stream in '' -err; do
     stream_name=output
-    [ -n "$stream" ] && stream_name=error
-    FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} perl -pe \
-      'BEGIN { binmode STDIN; binmode STDOUT } s/\Q$ENV{FROM}\E/$ENV{TO}/g if length $ENV{FROM}; s/\n/\r\n/g' \
+    texts=''
+    [ -n "$stream" ] && stream_name=error texts=$system_texts
+    local crlf=1
+    [ -z "$stream" ] && [ -n "$raw_stdout" ] && crlf=''
+    CRLF=$crlf FROM=${from//@DIR@/$l} TO=${to//@DIR@/$wdir} TEXTS=$texts perl -pe \
+      'BEGIN { binmode STDIN; binmode STDOUT; %t = map { split /\t/ } split /\n/, $ENV{TEXTS} }
+       s/\Q$ENV{FROM}\E/$ENV{TO}/g if length $ENV{FROM};
+       s/: ([^:\n]+)$/exists $t{$1} ? ": $t{$1}" : ": $1"/e;
+       s/\n/\r\n/g if $ENV{CRLF}' \
       <"$work/$case_name.linux$stream" >"$work/$case_name.expected$stream"
     cmp -s "$work/$case_name.expected$stream" "$work/$case_name.windows$stream" ||
       fail "standard $stream_name differs; Linux, then Windows:"$'\n'"$(od -c "$work/$case_name.linux$stream" | head -20)"$'\n'"$(od -c "$work/$case_name.windows$stream" | head -20)"
   done
   local files
   files=$(diff -r --no-dereference "$l" "$w" 2>&1) || fail "the files differ:"$'\n'"$files"
-  from='' to='' nobody='' small_device='' closed_stdout='' eilseq=''
+  from='' to='' nobody='' small_device='' closed_stdout='' eilseq='' raw_stdout=''
 }
 
 # break_case NAME PROGRAM INPUT OUTPUT: the program blocked reading INPUT, a FIFO, over an
@@ -295,6 +314,26 @@ bad_utf16() {
   printf 'old menu' >main.mnu
   printf '\xFF\xFEA\0b\0\r\0\n\0\x13\x27' >main.dis
 }
+utf16le_plain() { utf16 UTF-16LE '\xFF\xFE'; }
+c3_a9() { # "├⌐" in code page 437, é in UTF-8
+  printf '\xC3\xA9 Caf\xC3\xA9\r\nTwo\r\n' >e.dis
+  printf '7 1 \xC3\xA9\r\n1 /SEC=1\r\n2 /SEC=\xC3\xA9\r\n' >e.cmd
+}
+utf8_turns_bad() { # UTF-8 found, a byte FF past the window, on line 703
+  { printf 'pad\r\n\xC3\xA9\r\n'; for i in $(seq 700); do printf '%098d\r\n' 0; done; } >late.dis
+  perl -e 'BEGIN { binmode STDIN; binmode STDOUT } local $/; $_ = <STDIN>; substr($_, 65541, 1) = "\xFF"; print' \
+    <late.dis >late.tmp && mv late.tmp late.dis
+  { printf '7 0 \r\n'; for i in $(seq 702); do printf '1\r\n'; done; } >late.cmd
+}
+lacks_char() { # U+1F600 under --utf8
+  printf 'ab\xF0\x9F\x98\x80\r\n' >smile.dis
+  printf '7 0 \r\n1\r\n' >smile.cmd
+}
+odd_texts_menu() { # texts that would read back otherwise: ∩╗┐ first, and ├⌐
+  printf '\xEF\xBB\xBFone\r\n\xC3\xA9\r\n' >odd.dis
+  printf '7 1 \r\n1 /MIS=\xC3\xA9\r\n2\r\n' >odd.cmd
+  "$linux_pageweld" --cp437 odd >/dev/null && rm odd.dis odd.cmd
+}
 welcome_menu() { cp "$examples"/welcome.* . && "$linux_pageweld" welcome >/dev/null && rm welcome.dis welcome.cmd; }
 dotted_v2() { examples_main; cp "$examples"/welcome.dis main.v2.dis; cp "$examples"/welcome.cmd main.v2.cmd; }
 dash_name() { cp "$examples"/main.dis ./-x.dis; cp "$examples"/main.cmd ./-x.cmd; }
@@ -371,6 +410,16 @@ compare ff_fe_code_page_437 pageweld ff_fe_cp437 ff -- ff
 eilseq=1 compare bad_utf8_84 pageweld bad_utf8 main -- main
 eilseq=1 compare bad_utf16_84 pageweld bad_utf16 main -- main
 compare split_utf8 pagesnip welcome_menu --utf8 welcome -- --utf8 welcome
+compare utf8_without_mark pageweld utf8_plain welcome -- welcome
+compare utf16_le_with_utf8_option pageweld utf16le_plain --utf8 welcome -- --utf8 welcome
+compare c3_a9_as_utf8 pageweld c3_a9 e -- e
+compare c3_a9_with_cp437 pageweld c3_a9 --cp437 e -- --cp437 e
+compare utf8_mark_with_cp437 pageweld utf8_mark --cp437 welcome -- --cp437 welcome
+eilseq=1 compare utf8_turns_bad_84 pageweld utf8_turns_bad late -- late
+eilseq=1 compare lacks_character_84 pageweld lacks_char --utf8 smile -- --utf8 smile
+compare split_would_read_otherwise pagesnip odd_texts_menu odd -- odd
+compare split_with_cp437 pagesnip odd_texts_menu --cp437 odd -- --cp437 odd
+compare utf8_and_cp437 pageweld empty_dir --utf8 --cp437 a -- --utf8 --cp437 a
 compare dotted_base_v2 pageweld dotted_v2 main.v2 -- main.v2
 compare dash_name_after_options_end pageweld dash_name @--@ -x -- @--@ -x
 compare dash_name_dot_slash pageweld dash_name ./-x -- ./-x
@@ -395,6 +444,37 @@ compare help_short pagesnip empty_dir -h -- -h
 compare help_slash pageweld empty_dir '/?' -- '/?'
 compare version pagesnip empty_dir --version -- --version
 compare three_arguments pageweld empty_dir a b c -- a b c
+
+# --- pageview: the drawing, the listing, the page and the picture of every example, its notes
+# and its failures.
+view_notes() {
+  printf 'one\r\n\033[?25ltwo\033[6n\r\n' > notes.dis
+  for i in $(seq 1 30); do printf 'line %d\r\n' "$i"; done >> notes.dis
+}
+view_bad_utf8() { printf '\xEF\xBB\xBFok\r\n\xE2\x9C\x93\r\n' > main.dis; }
+if [ -n "$linux_pageview" ] && [ -f "$windows/pageview.exe" ]; then
+  for example in "$examples"/*.cmd; do
+    example=$(basename "$example" .cmd)
+    raw_stdout=1 compare "view_$example" pageview menus_all "$example" -- "$example"
+    raw_stdout=1 compare "view_list_$example" pageview menus_all --list "$example" -- --list "$example"
+    raw_stdout=1 compare "view_display_$example" pageview examples_all --plain "$example.dis" -- \
+      --plain "$example.dis"
+    compare "view_files_$example" pageview menus_all --html "$example.html" --png "$example.png" \
+      "$example" -- --html "$example.html" --png "$example.png" "$example"
+  done
+  raw_stdout=1 compare view_notes pageview view_notes notes.dis -- notes.dis
+  raw_stdout=1 compare view_utf8_display pageview utf8_mark welcome.dis -- welcome.dis
+  raw_stdout=1 compare view_50_rows pageview menus_all --rows 50 main -- --rows 50 main
+  compare view_missing pageview empty_dir main -- main
+  compare view_short_100 pageview short_menu short -- short
+  compare view_bad_rows pageview empty_dir --rows 30 main -- --rows 30 main
+  compare view_unknown_option pageview empty_dir --utf-8 main -- --utf-8 main
+  compare view_version pageview empty_dir --version -- --version
+  eilseq=1 compare view_bad_utf8_84 pageview view_bad_utf8 main.dis -- main.dis
+elif [ -n "$linux_pageview" ]; then
+  echo "FAIL: pageview.exe is not built in $windows"
+  failures=$((failures + 1))
+fi
 
 echo "$((cases - failures)) passed, $failures failed, $skipped skipped"
 [ "$failures" = 0 ]

@@ -44,6 +44,7 @@ on_console() {
 }
 
 cp "$build/pageweld.exe" "$build/pagesnip.exe" "$work/"
+[ -f "$build/pageview.exe" ] && cp "$build/pageview.exe" "$work/"
 mkdir "$work/café"
 # Option text with code page 437 letters: 82 is é, 9A is Ü, C9 is ╔.
 printf 'a\r\n' > "$work/quoted.dis"
@@ -77,7 +78,7 @@ for code_page in 437 850 65001; do
     $'PAGEWELD version 0.2\nWARNING : café/lf.dis has a bare LF. Only CR ends a line.\nFew, its done.' \
     'pageweld.exe café/lf 2>nul'
   on_console "the diagnostic of a missing input in an accented folder" "$code_page" \
-    $'pageweld: café\\nothere.dis: cannot open: No such file or directory' '>nul pageweld.exe café\nothere'
+    $'pageweld: café\\nothere.dis: cannot open: File not found.' '>nul pageweld.exe café\nothere'
   on_console "a diagnostic quoting code page 437 text" "$code_page" \
     $'u.cmd:2:3: warning: \'/ÜBC=1\': there is no option ÜBC; the token is skipped' \
     'pageweld.exe u >nul'
@@ -94,6 +95,26 @@ if ! cmp -s <(printf '%s' "$expected") <(cat "$work/quoted.out" "$work/missing.o
   echo "FAIL: output to a file is not the bytes:"
   cat "$work/quoted.out" "$work/missing.out" | od -c | head -20
   failures=$((failures + 1))
+fi
+
+# pageview draws the welcome menu on the console: its code page 437 box and letters as
+# characters, its colours as colours, whatever the console's code page.
+if [ -f "$work/pageview.exe" ]; then
+  printf '\033[1;36m\xc9\xcd\xcd\xbb\033[0m\r\n\033[1;33m  1 \033[0;37m Men\x81\r\n' > "$work/box.dis"
+  for code_page in 437 65001; do
+    checks=$((checks + 1))
+    (cd "$work" &&
+     SHELL=/bin/bash script -qec "bash $(printf %q "$here/wine_run.sh") cmd /c $(printf %q "chcp $code_page >nul & pageview.exe box.dis")" \
+       /dev/null > "$work/screen" 2>&1 < /dev/null)
+    shown=$(screen_text "$work/screen")
+    if [[ $shown != *"╔══╗"*"  1  Menü"* ]] ||
+       ! grep -qE $'\e\\[[0-9;]*(93|1;33)[0-9;]*m' "$work/screen" ||
+       ! grep -qE $'\e\\[[0-9;]*(96|1;36)[0-9;]*m' "$work/screen"; then
+      echo "FAIL: pageview.exe box.dis, code page $code_page: the console shows"
+      od -c "$work/screen" | head -20
+      failures=$((failures + 1))
+    fi
+  done
 fi
 
 echo "$((checks - failures)) passed, $failures failed"

@@ -19,3 +19,18 @@ set_tests_properties(windows_zip PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_C
 add_test(NAME windows_console
   COMMAND ${BASH_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/windows_console_test.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(windows_console PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+
+# The programs as a Windows user meets them: the warning for a menu named like a program, the
+# system's own error texts, and a console window of their own held open until a key.
+add_test(NAME windows_user
+  COMMAND ${BASH_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/windows_user_test.sh ${PROJECT_BINARY_DIR}
+          ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(windows_user PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+
+# The installer the target `msi` makes (wixl): the zip's files, installed, used from the PATH and
+# uninstalled under Wine.
+add_test(NAME windows_msi
+  COMMAND ${BASH_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/msi_test.sh
+          ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
+          ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(windows_msi PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)

@@ -1,6 +1,6 @@
 // The written elements of a record, found eight bytes at a time, against the element-by-element
 // reading, for the splitter's table and for tables whose order is not the record's.
-#include "splitter/written_elements.h"
+#include "formats/written_elements.h"
 
 #include <algorithm>
 #include <array>

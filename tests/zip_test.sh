@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows zip: `cpack -G ZIP` in the Windows build makes pageweld-0.2-win64.zip with exactly
-# the programs, README.txt (a Windows quick start first), LICENSE.txt, the example menus and the
-# manual pages as text, every text file in CR LF; the programs need no DLL beyond the system's,
-# carry a version resource and a manifest (long paths, the Windows versions), and run from the
-# unpacked zip under Wine: a bundled example joins and splits back to the same files, also in a
-# folder whose path is over 260 characters.
+# the programs, README.txt (the warning that a .cmd file runs, then a Windows quick start),
+# LICENSE.txt, the console font's licence, the example menus and the manual pages as text, every
+# text file in CR LF; the programs need no DLL beyond the system's, carry a version resource and
+# a manifest (long paths, the Windows versions), and run from the unpacked zip under Wine: a
+# bundled example joins and splits back to the same files, also in a folder whose path is over
+# 260 characters, and is drawn.
 #   zip_test.sh CPACK BUILD_DIR EXAMPLES_DIR
 set -uo pipefail
 skip_status=77  # CTest: skipped
@@ -37,7 +38,8 @@ zip=$work/package/pageweld-0.2-win64.zip
 top=pageweld-0.2-win64
 expected=$(
   printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/pageweld.exe" "$top/pagesnip.exe" \
-    "$top/manual/pageweld.txt" "$top/manual/pagesnip.txt" "$top/manual/pagemenu.txt"
+    "$top/manual/pageweld.txt" "$top/manual/pagesnip.txt" "$top/manual/pagemenu.txt" \
+    "$top/pageview.exe" "$top/manual/pageview.txt" "$top/console-font-copyright.txt"
   for f in "$examples"/*.dis "$examples"/*.cmd; do echo "$top/examples/$(basename "$f")"; done
 )
 expected=$(echo "$expected" | LC_ALL=C sort)
@@ -47,7 +49,8 @@ check "the zip holds exactly the files it should; it holds:"$'\n'"$listing" \
 
 unzip -q "$zip" -d "$work/unpacked"
 dir=$work/unpacked/$top
-for f in "$dir"/examples/* "$dir"/manual/* "$dir"/README.txt "$dir"/LICENSE.txt; do
+for f in "$dir"/examples/* "$dir"/manual/* "$dir"/README.txt "$dir"/LICENSE.txt \
+         "$dir"/console-font-copyright.txt; do
   # Every LF of a text file follows a CR.
   check "$(basename "$f") has a line end other than CR LF" \
     perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)' "$f"
@@ -58,18 +61,26 @@ done
 check "the manual of pageweld names its synopsis" grep -q "SYNOPSIS" "$dir/manual/pageweld.txt"
 check "LICENSE.txt is not LICENSE with CR LF line ends" \
   cmp -s "$dir/LICENSE.txt" <(sed 's/$/\r/' "$here/../LICENSE")
-# README.txt is plain text that starts with the Windows quick start: unpacking, PATH for the
-# user, an example copied, the join, both ways of reading the status, and Notepad.
+# README.txt is plain text whose first screen (24 lines) says that Windows runs a .cmd file,
+# and how to open one and what not to type or name a menu; then the Windows quick start: the
+# installer, unpacking, PATH for the user, an example copied, the join, both ways of reading
+# the status, and Notepad.
 readme=$(tr -d '\r' < "$dir/README.txt")
-check "README.txt has no quick start in its first 15 lines" \
-  grep -qx 'QUICK START' <(head -15 <<<"$readme")
-for text in 'Extract All' 'SetEnvironmentVariable("Path"' 'copy C:\pageweld-0.2-win64\examples\main.*' \
+first_screen=$(head -24 <<<"$readme" | tr '\n' ' ' | tr -s ' ')
+for text in '.cmd FILE IS A BATCH FILE' 'with Notepad' 'never by double-clicking it' \
+            "never type the menu's name alone" 'Never name a menu pageweld, pagesnip or pageview'; do
+  check "README.txt's first screen does not say: $text" grep -qF "$text" <<<"$first_screen"
+done
+check "README.txt has no quick start in its first 25 lines" \
+  grep -qx 'QUICK START' <(head -25 <<<"$readme")
+for text in 'msiexec /i pageweld-0.2-win64.msi' 'msiexec /x pageweld-0.2-win64.msi' 'Extract All' \
+            'SetEnvironmentVariable("Path"' 'copy C:\pageweld-0.2-win64\examples\main.*' \
             'pageweld C:\menus\main' 'echo %ERRORLEVEL%' '$LASTEXITCODE' 'notepad main.cmd' \
             'LICENSE.txt' 'manual\pageweld.txt'; do
   check "README.txt does not say: $text" grep -qF "$text" <<<"$readme"
 done
 check "README.txt is Markdown, not plain text" sh -c "! grep -qE '^#|\`\`\`|\]\(' '$dir/README.txt'"
-for program in pageweld pagesnip; do
+for program in pageweld pagesnip pageview; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$dir/$program.exe" | sed -n 's/^\tDLL Name: //p' |
          tr '[:upper:]' '[:lower:]' | LC_ALL=C sort | tr '\n' ' ')
   check "$program.exe needs DLLs beyond the system's: $dlls" \
@@ -111,6 +122,8 @@ for ext in dis cmd; do
   check "main.$ext does not come back the same from the zip's programs" \
     cmp -s "main.$ext" "$examples/main.$ext"
 done
+out=$("${wine_run[@]}" ..\\..\\pageview.exe --plain main 2>/dev/null | head -1)
+check "pageview.exe main draws: $out" [ "$out" = "  1  Read messages" ]
 
 # A path of over 260 characters (the old limit): the folder, the three files in it and their
 # temporaries, in the Windows form (Z: is the root), joined and split there.

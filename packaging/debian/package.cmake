@@ -3,6 +3,11 @@
 # menus go where man(1) and a user look for them. `cpack -G DEB` in the build directory packs the
 # same tree under /usr.
 install(FILES docs/pageweld.1 docs/pagesnip.1 DESTINATION share/man/man1)
+if(MENU_BUILD_VIEWER)
+  install(FILES docs/pageview.1 DESTINATION share/man/man1)
+  # The licence of the console fonts whose glyphs pageview draws with.
+  install(FILES ${MENU_FONT_LICENCE} DESTINATION share/doc/pageweld)
+endif()
 install(FILES docs/pagemenu.5 DESTINATION share/man/man5)
 install(FILES README.md LICENSE DESTINATION share/doc/pageweld)
 # Only the text files: a menu file joined in the source tree is not part of the examples.
@@ -14,14 +19,15 @@ set(CPACK_PACKAGE_NAME pageweld)
 set(CPACK_PACKAGE_VENDOR "pageweld developers")
 set(CPACK_PACKAGE_CONTACT "pageweld developers <pageweld@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "join and split the menu files of a text-mode host menu system")
+    "join, split and view the menu files of a text-mode host menu system")
 # Lines of at most 79 characters: the package manager shows them as they stand.
 set(CPACK_PACKAGE_DESCRIPTION
     "pageweld joins a display file (.dis) and a command file (.cmd) into the
 binary menu file (.mnu) of a text-mode host menu system; pagesnip splits a
 menu file back into the two text files, in a form that pageweld joins into
-the same bytes again. Both are small console programs with one argument,
-the menu's base name.")
+the same bytes again; pageview draws a menu as the screen shows it, in the
+terminal, as a web page or as a picture. All are small console programs
+with one argument, the menu's base name.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -48,9 +54,24 @@ Copyright: ${copyright}
 License: Expat
 ${license}
 ")
+if(MENU_BUILD_VIEWER)
+  file(APPEND ${PROJECT_BINARY_DIR}/packaging/copyright "
+Files: usr/bin/pageview
+Copyright: 2000, 2001 Dmitry Bolkhovityanov, and the others named in
+ /usr/share/doc/pageweld/console-font-copyright.txt
+License: console-setup-fonts
+ The glyphs pageview draws its pictures with come from the console fonts
+ of Debian's console-setup-linux. Their copyright and licence terms are
+ in /usr/share/doc/pageweld/console-font-copyright.txt.
+")
+endif()
 set(CPACK_PAGEWELD_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog)
 set(CPACK_PAGEWELD_COPYRIGHT ${PROJECT_BINARY_DIR}/packaging/copyright)
 set(CPACK_PAGEWELD_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides)
 set(CPACK_PAGEWELD_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PAGEWELD_PROGRAMS pageweld pagesnip)
+if(MENU_BUILD_VIEWER)
+  list(APPEND CPACK_PAGEWELD_PROGRAMS pageview)
+endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian/pre_build.cmake)
 include(CPack)

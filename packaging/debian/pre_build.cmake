@@ -24,7 +24,7 @@ foreach(file IN LISTS pages ITEMS "${doc}/changelog")
 endforeach()
 file(COPY "${CPACK_PAGEWELD_COPYRIGHT}" DESTINATION "${doc}")
 file(REMOVE "${doc}/LICENSE")
-foreach(program pageweld pagesnip)
+foreach(program IN LISTS CPACK_PAGEWELD_PROGRAMS)
   execute_process(COMMAND "${CPACK_PAGEWELD_OBJCOPY}" --remove-section=.comment
                           "${usr}/bin/${program}" RESULT_VARIABLE failed)
   if(failed)

@@ -9,7 +9,7 @@
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
 #include "formats/text_file.h"
-#include "splitter/written_elements.h"
+#include "formats/written_elements.h"
 
 namespace menu {
 
@@ -87,6 +87,10 @@ constexpr std::size_t longest_line(const OptionTable& table) {
   return most;
 }
 static_assert(longest_line(kOptionTable) <= kLongestEntryLine);
+
+// The same line made at `line`, which has room for kLongestEntryLine characters, without its
+// line end; returns the line's end. For a program that shows the line rather than writes it.
+char* compose_entry_line(char* line, const std::uint8_t* record);
 static_assert(prefixes_fit(kOptionTable));
 
 }  // namespace menu

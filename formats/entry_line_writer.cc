@@ -2,7 +2,7 @@
 // table's elements (written_elements.h). The line is made in place: each step writes at `out` and
 // returns the end of what it wrote; a step may write up to eight bytes past its end, which what
 // follows overwrites (the line's room counts them).
-#include "splitter/entry_line_writer.h"
+#include "formats/entry_line_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -214,6 +214,10 @@ constexpr EntryLinePlan kEntryLinePlan = make_entry_line_plan(kOptionTable);
 
 void write_entry_line(TextWriter& command, const std::uint8_t* record) {
   write_entry_line_with(kEntryLinePlan, command, record);
+}
+
+char* compose_entry_line(char* line, const std::uint8_t* record) {
+  return entry_line_writer::put_entry_line(kEntryLinePlan, line, record);
 }
 
 void write_entry_line(TextWriter& command, const MenuRecord& record) {

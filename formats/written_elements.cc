@@ -1,5 +1,5 @@
 // The written elements of a record, run by run and element by element.
-#include "splitter/written_elements.h"
+#include "formats/written_elements.h"
 
 #include "formats/little_endian.h"
 
