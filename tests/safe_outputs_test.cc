@@ -496,20 +496,29 @@ const std::string kNoExchange = "NO_EXCHANGE=1 " + kRenames;
 
 const std::string kAsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
 
-// In a sticky directory (as /tmp, or a shared group directory), nobody splits a menu whose
-// command file belongs to another user but is writable by nobody's group: the system would
-// not let that entry be replaced, so the command file is copied over in place from the start,
-// and both text files come out new.
+// In a sticky group directory, nobody splits a menu whose command file belongs to another
+// user but is writable by nobody's group: the system would not let that entry be replaced, so
+// the command file is copied over in place from the start, and both text files come out new.
+// (With fs.protected_regular at 2 the system refuses even to open that file there.)
 TEST(SafeOutputs, SplitInAStickyDirectoryWithAnotherUsersTextFileReplacesBoth) {
   const ThrowawayUser other;
   if (!other.why_not().empty()) {
     GTEST_SKIP() << other.why_not();
   }
+  if (std::FILE* setting = std::fopen("/proc/sys/fs/protected_regular", "r")) {
+    const int value = std::fgetc(setting);
+    std::fclose(setting);
+    if (value == '2') {
+      GTEST_SKIP() << "fs.protected_regular is 2: another user's file in a sticky group "
+                      "directory cannot be opened for writing";
+    }
+  }
   const passwd* nobody = getpwnam("nobody");
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   fs::create_directory(dir / "shared");
-  ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
+  ASSERT_EQ(chown((dir / "shared").c_str(), 0, nobody->pw_gid), 0);
+  ASSERT_EQ(chmod((dir / "shared").c_str(), 01770), 0);
   write_file(dir / "shared/x.mnu", joined(kDisplay, kCommand));
   write_file(dir / "shared/x.dis", "old display\r\n");
   write_file(dir / "shared/x.cmd", "7 0 old\r\n");
