@@ -41,10 +41,11 @@ int main(int argc, char** argv) {
   const std::string menu_path = base + ".mnu";
 
   // The menu file is opened only once both inputs have opened, and replaced only once it is
-  // complete.
+  // complete; it may be neither of them.
   std::FILE* display_file = menu::open_for_reading(display_path, kOpenError);
   std::FILE* command_file = menu::open_for_reading(command_path, kOpenError);
-  std::FILE* menu_file = menu::create_for_writing(menu_path, kOpenError);
+  std::FILE* menu_file = menu::create_for_writing(
+      menu_path, kOpenError, {{display_file, display_path}, {command_file, command_path}});
 
   // The stream buffers (64 KiB to read, 256 KiB and the record marks to write) are static, so
   // that nothing large sits on the stack.

@@ -15,10 +15,11 @@ constexpr std::string_view kUsage[] = {
     kBanner,
     "",
     "Syntax: PAGESNIP [<path>\\]<MNU-file> ",
-    menu::kOptionsUsageLines[0],
-    menu::kOptionsUsageLines[1],
-    menu::kOptionsUsageLines[2],
-    menu::kOptionsUsageLines[3],
+    menu::kSplitterOptionsUsageLines[0],
+    menu::kSplitterOptionsUsageLines[1],
+    menu::kSplitterOptionsUsageLines[2],
+    menu::kSplitterOptionsUsageLines[3],
+    menu::kSplitterOptionsUsageLines[4],
     "",
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same",
     "directory <MNU-file>.DIS and <MNU-file>.CMD.",
@@ -27,7 +28,12 @@ constexpr std::string_view kUsage[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const menu::CommandLine line = menu::start_program(argc, argv, kBanner, kUsage);
+  menu::Program program;
+  program.banner = kBanner;
+  program.usage = kUsage;
+  program.options = menu::kSplitterOptionSpellings;
+  program.unknown_option = menu::Message::kUnknownSplitterOption;
+  const menu::CommandLine line = menu::start_program(argc, argv, program);
   const std::string base = menu::base_name(line.base_argument);
   const std::string menu_path = base + ".mnu";
   const std::string display_path = base + ".dis";
@@ -35,11 +41,18 @@ int main(int argc, char** argv) {
 
   // Opened read-only: nothing is written to it, and a read-only menu must still split. The
   // text files are opened only once it has opened and its size is a whole number of records,
-  // and replaced only once both are complete.
+  // and replaced only once both are complete. Neither may be the menu file or the other text
+  // file, and one edited since the menu was written is kept unless forced.
   std::FILE* menu_file = menu::open_for_reading(menu_path, kOpenError);
   menu::check_whole_records(menu_file, menu_path);
-  std::FILE* display_file = menu::create_for_writing(display_path, kOpenError);
-  std::FILE* command_file = menu::create_for_writing(command_path, kOpenError);
+  const menu::OpenFile menu_opened{menu_file, menu_path};
+  std::FILE* display_file = menu::create_for_writing(display_path, kOpenError, {menu_opened});
+  std::FILE* command_file = menu::create_for_writing(command_path, kOpenError,
+                                                     {menu_opened, {display_file, display_path}});
+  if (!line.options.force) {
+    menu::keep_edits(display_file, menu_opened);
+    menu::keep_edits(command_file, menu_opened);
+  }
 
   // Their buffers (64 KiB to read, 64 KiB and the line marks to write) are static, so that
   // nothing large sits on the stack.

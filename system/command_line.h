@@ -32,6 +32,8 @@ struct Options {
   bool cp437 = false;   // --cp437: the text files are code page 437 bytes as they stand
   bool quiet = false;   // -q, --quiet: no banner and no final line
   bool strict = false;  // --strict: a warning fails the run, and nothing is written
+  // The splitter's own.
+  bool force = false;  // -f, --force: text files edited since the menu are replaced all the same
   // The viewer's own.
   bool plain = false;     // --plain: the drawing without colours
   bool list = false;      // --list: the menu as lines of text
@@ -66,11 +68,32 @@ inline constexpr OptionSpelling kOptionSpellings[] = {
 };
 // clang-format on
 
+// The splitter's: the converters' and its own.
+// clang-format off
+inline constexpr OptionSpelling kSplitterOptionSpellings[] = {
+    {"--utf8", &Options::utf8},
+    {"--cp437", &Options::cp437},
+    {"-q", &Options::quiet},
+    {"--quiet", &Options::quiet},
+    {"--strict", &Options::strict},
+    {"-f", &Options::force},
+    {"--force", &Options::force},
+};
+// clang-format on
+
 // The usage texts' line for the options, after their syntax line.
 inline constexpr std::string_view kOptionsUsageLines[] = {
     "Options before the name: -q or --quiet (no banner, no final line),",
     "  --utf8 (text files in UTF-8), --cp437 (byte for byte),",
     "  --strict (a warning fails the run and nothing is written),",
+    "  --help, --version, -- (ends the options)",
+};
+// The splitter's, which has -f as well.
+inline constexpr std::string_view kSplitterOptionsUsageLines[] = {
+    "Options before the name: -q or --quiet (no banner, no final line),",
+    "  --utf8 (text files in UTF-8), --cp437 (byte for byte),",
+    "  --strict (a warning fails the run and nothing is written),",
+    "  -f or --force (replaces text files edited since the menu),",
     "  --help, --version, -- (ends the options)",
 };
 

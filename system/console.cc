@@ -2,6 +2,7 @@
 #include "system/console.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "formats/code_page_437.h"
@@ -31,6 +32,16 @@ void end_line() {
 }
 
 bool quiet = false;
+
+// Every temporary output removed, and a file that could not be removed named.
+void discard_outputs() {
+  platform::discard_outputs();
+  int error = 0;
+  const std::string left = platform::left_after_discard(error);
+  if (!left.empty()) {
+    tell_program(Message::kCannotRemove, {left, error_text(error)});
+  }
+}
 
 // Whether `path` opens for reading.
 bool opens(const std::string& path) {
@@ -64,7 +75,7 @@ void hint_at_upper_case_extension(const std::string& path) {
 
 [[noreturn]] void open_failed(Message message, const std::string& path, int system_error,
                               Message why) {
-  platform::discard_outputs();
+  discard_outputs();
   say(message, {path});
   tell_program(why, {path, error_text(system_error)});
   if (why == Message::kCannotOpen) {
@@ -72,6 +83,15 @@ void hint_at_upper_case_extension(const std::string& path) {
   }
   std::exit(system_error_number(system_error));
 }
+
+// The outputs in the order opened, with the open error each would be reported with.
+struct OutputName {
+  std::string path;
+  Message open_error;
+};
+OutputName output_names[8];
+std::size_t outputs_opened = 0;
+std::string edits_source;
 
 // "pageweld" for the banner "PAGEWELD version 0.2".
 std::string program_name_of(std::string_view banner) {
@@ -229,7 +249,7 @@ void usage_failure(Message message, std::initializer_list<std::string_view> part
 void finish_conversion(const Options& options) {
   const std::uint64_t warnings = warnings_said();
   if (options.strict && warnings != 0) {
-    platform::discard_outputs();
+    discard_outputs();
     tell_program(Message::kStrictFailed, {std::to_string(warnings), warnings == 1 ? "" : "s"});
     std::exit(kStrictStatus);
   }
@@ -290,21 +310,76 @@ std::FILE* open_for_reading(const std::string& path, Message open_error) {
   return file;
 }
 
-std::FILE* create_for_writing(const std::string& path, Message open_error) {
+std::FILE* create_for_writing(const std::string& path, Message open_error,
+                              std::initializer_list<OpenFile> opened) {
   int error = 0;
   std::FILE* file = platform::open_output(path, error);
   if (file == nullptr) {
-    open_failed(open_error, path, error, Message::kCannotCreate);
+    const std::string tmpdir = platform::failed_temporary_directory();
+    if (tmpdir.empty()) {
+      open_failed(open_error, path, error, Message::kCannotCreate);
+    }
+    discard_outputs();
+    say(open_error, {path});
+    tell_program(Message::kNoTemporaryDirectory, {path, tmpdir, error_text(error)});
+    std::exit(system_error_number(error));
+  }
+  const platform::FileIdentity identity = platform::identity_of(file);
+  for (const OpenFile& other : opened) {
+    if (identity.known && platform::identity_of(other.file) == identity) {
+      discard_outputs();
+      say(open_error, {path});
+      tell_program(Message::kSameFile, {path, other.path});
+      std::exit(EINVAL);
+    }
+  }
+  if (outputs_opened < std::size(output_names)) {
+    output_names[outputs_opened++] = {path, open_error};
   }
   return file;
 }
 
+void keep_edits(std::FILE* output, const OpenFile& source) {
+  platform::keep_edits(output, source.file);
+  edits_source = source.path;
+}
+
 void commit_outputs() {
-  if (const int error = platform::commit_outputs(); error != 0) {
-    // A lack of room copying in place is 101.
-    fatal_io_error(write_error_number(error), 0,
-                   program_diagnostic(Message::kCannotReplace, {error_text(error)}));
+  platform::CommitNotes notes;
+  const platform::CommitFailure failure = platform::commit_outputs(notes);
+  std::string left;
+  if (!notes.left.empty()) {
+    left = program_diagnostic(Message::kCannotRemove, {notes.left, error_text(notes.left_error)});
   }
+  if (failure.error == 0) {
+    if (!left.empty()) {
+      say_on_stderr(left);
+    }
+    if (!notes.unsynced.empty()) {
+      tell_program(Message::kCannotSyncDirectory,
+                   {notes.unsynced, error_text(notes.unsynced_error)});
+    }
+    return;
+  }
+  const std::string& path =
+      failure.output < outputs_opened ? output_names[failure.output].path : edits_source;
+  if (failure.edited) {
+    say(output_names[failure.output].open_error, {path});
+    tell_program(Message::kEditsKept, {path, edits_source});
+    std::exit(EEXIST);
+  }
+  // A lack of room copying in place is 101. Old bytes that could not be written back are
+  // named where they are kept.
+  std::string diagnostic = program_diagnostic(Message::kCannotReplace, {error_text(failure.error)});
+  if (!failure.kept.empty()) {
+    diagnostic += '\n';
+    diagnostic += program_diagnostic(Message::kOldBytesKept, {path, failure.kept});
+  }
+  if (!left.empty()) {
+    diagnostic += '\n';
+    diagnostic += left;
+  }
+  fatal_io_error(write_error_number(failure.error), 0, diagnostic);
 }
 
 }  // namespace menu

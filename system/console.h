@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,10 +88,23 @@ void say_on_stderr_from_now_on();
 // error on standard error, and exits with the system's error number of the failed open; a
 // directory is a failure (EISDIR), since reading it is never what the user meant.
 std::FILE* open_for_reading(const std::string& path, Message open_error);
+// A file the program has open, with its path.
+struct OpenFile {
+  std::FILE* file;
+  std::string_view path;
+};
+
 // Opens an output, or fails as open_for_reading does. What is written replaces the file only
 // at commit_outputs(); a fatal stop leaves the file as it was (see platform.h for the files,
-// devices and FIFOs written in place). Its standard-error line says "cannot create".
-std::FILE* create_for_writing(const std::string& path, Message open_error);
+// devices and FIFOs written in place). Its standard-error line says "cannot create". An output
+// that is one of the files `opened` (an input, or another output, through a link or a second
+// name) is refused before anything is written: EINVAL, and a line that names both.
+std::FILE* create_for_writing(const std::string& path, Message open_error,
+                              std::initializer_list<OpenFile> opened = {});
+// Keeps the text file `output` as it is when it was modified after the file `source` and
+// differs from what is written to it: commit_outputs() then replaces nothing and fails with
+// EEXIST and the output's open error.
+void keep_edits(std::FILE* output, const OpenFile& source);
 // Replaces every output by what was written to it, once all are closed; a failure is fatal.
 void commit_outputs();
 

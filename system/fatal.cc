@@ -67,6 +67,10 @@ void fatal_io_error(int number, std::uint64_t offset, std::string_view diagnosti
   // stdout may be the very thing that failed: say() checks nothing that could stop here.
   say(std::string_view(fatal_line(number, offset)));
   say_on_stderr(diagnostic);
+  int left_error = 0;
+  if (const std::string left = platform::left_after_discard(left_error); !left.empty()) {
+    tell_program(Message::kCannotRemove, {left, error_text(left_error)});
+  }
   if (fatal_stop != nullptr) {
     fatal_stop(number, offset);
   }

@@ -59,16 +59,58 @@ std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& e
 // descriptor beneath it.
 int sync_output(std::FILE* file);
 
-// Replaces every output by its temporary file, in the order they were opened; called once all
-// of them are closed. First every target's entry must still name the file opened for it (else
-// nothing is replaced: ESTALE), then the outputs written in place are copied, then the others
-// renamed. An ending signal waits until all are replaced. 0, or the error number of the first
-// step that failed (the temporary files left are then removed).
-int commit_outputs();
+// Which file an open stream reads, or, for a stream open_output() gave, the file it replaces:
+// device and inode (on Windows the volume's serial number and the file's index there). Known
+// only for a regular file, so that two devices or FIFOs are never taken for one file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  bool known = false;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identity_of(std::FILE* file);
+
+// Asks that the output `output` not be replaced when the file it replaces was modified later
+// than the file `source` reads and its bytes differ from the new ones: an author's edits of a
+// text file made from that source. Called while both are open.
+void keep_edits(std::FILE* output, std::FILE* source);
+
+// Why commit_outputs() replaced nothing: the error number, the output (0-based, in the order
+// opened) whose step failed, and, where the old bytes of an output written in place could not
+// be written back, the file that holds them (left for the user).
+struct CommitFailure {
+  int error = 0;
+  std::size_t output = 0;
+  bool edited = false;  // the output holds edits later than its source: nothing was replaced
+  std::string kept;
+};
+// What a successful commit could not do, to be told on standard error: a file it could not
+// remove (`left`), or a directory it could not sync (`unsynced`, with its error number).
+struct CommitNotes {
+  std::string left;
+  int left_error = 0;
+  std::string unsynced;
+  int unsynced_error = 0;
+};
+
+// Replaces every output by its temporary file, once all of them are closed: all of them or
+// none (see outputs.cc for the order of the steps). An output whose bytes equal those of the
+// file it replaces leaves that file in place and only marks it modified now. An ending signal
+// waits until all are replaced. `failure.error` is 0 on success; whatever the outcome, no
+// temporary file is left, nor an output this run created when it failed.
+CommitFailure commit_outputs(CommitNotes& notes);
 
 // Removes every temporary output not yet renamed, whose streams may still be open (a fatal
-// stop closes no file). Only calls that are safe in a signal handler.
+// stop closes no file), and every output the run created. Only calls that are safe in a signal
+// handler. The name of a file that could not be removed is then told by left_after_discard().
 void discard_outputs();
+// After discard_outputs(): a file it could not remove, or "" (its error number in `error`).
+std::string left_after_discard(int& error);
+
+// The directory in which the last failed open_output() could not make its temporary file,
+// when that was what failed ("" otherwise): the system's temporary directory, named as the
+// user set it (TMPDIR=/nonexistent).
+std::string failed_temporary_directory();
 
 // How the bytes of a piece of a console line are read: names of files are UTF-8 inside the
 // programs, text quoted from a command file is code page 437 bytes, and a diagnostic holds

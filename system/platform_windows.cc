@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "formats/code_page_437.h"
+#include "system/output_steps.h"
 #include "system/platform.h"
 
 namespace menu::platform {
@@ -114,39 +115,51 @@ class OutputsHeld {
 constexpr int kEntryChanged = 116;
 
 // Which file a handle is open on: its volume and its index there.
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD high = 0;
-  DWORD low = 0;
-  bool known = false;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 FileIdentity identity_of(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(handle, &information)) {
     return {};
   }
-  return {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow,
-          true};
+  return {information.dwVolumeSerialNumber,
+          std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow, true};
 }
 
+using step::Route;
+
 struct TemporaryOutput {
-  std::wstring temporary;  // the temporary file beside the target
+  Route route = Route::kInPlace;
+  std::wstring temporary;  // kRenamed: the temporary file beside the target
   std::wstring target;     // the path of the target's entry, which it is renamed onto
   std::wstring name;       // that entry's name in `directory`
+  std::wstring backup;     // during the commit: the old file's second name, or its saved bytes
   HANDLE directory = INVALID_HANDLE_VALUE;  // the directory that holds the target's entry
   HANDLE renaming = INVALID_HANDLE_VALUE;   // the temporary file, open for the rename
   HANDLE opened = INVALID_HANDLE_VALUE;     // the target the system opened, held until replaced
+  HANDLE reader = INVALID_HANDLE_VALUE;     // the same, open for reading where it may be
   FileIdentity identity;                    // of `opened`; unknown for a new file
-  HANDLE copy = INVALID_HANDLE_VALUE;       // the output made in the temporary folder, to be copied
-                                            // over `opened` in place; it goes when closed
+  HANDLE copy = INVALID_HANDLE_VALUE;       // kCopied: the output made in the temporary folder,
+                                            // to be copied over `opened` in place; it goes when
+                                            // closed
+  HANDLE saved = INVALID_HANDLE_VALUE;      // kCopied, during the commit: the old bytes
+  FILETIME old_times[3] = {};               // creation, access and write times of the target
+  LARGE_INTEGER old_size{};
+  bool existed = false;  // the target existed before the run
+  bool guarded = false;  // keep_edits(): not replaced when written after `source_time`
+  FILETIME source_time{};
+  bool backed_up = false;  // kRenamed: `backup` holds the old file
+  int same = -1;           // the new bytes are those of the old file: 1, 0, or -1 not compared
+  std::FILE* stream = nullptr;
   bool exists = false;  // the temporary file beside the target exists and is not yet renamed
+  bool saved_exists = false;
 };
 
 // In the order they were opened; a slot is used once. The splitter uses two.
 std::array<TemporaryOutput, 8> outputs;
 std::size_t outputs_used = 0;
+
+std::string failed_tmpdir;
+std::string left_name;
+int left_error = 0;
 
 void close_handle(HANDLE& handle) {
   if (handle != INVALID_HANDLE_VALUE) {
@@ -155,13 +168,24 @@ void close_handle(HANDLE& handle) {
   }
 }
 
+void remove_file(const std::wstring& path) {
+  if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && left_error == 0) {
+    left_error = errno_of(GetLastError());
+    left_name = utf8(path.c_str());
+  }
+}
+
 // Called with the lock held. A temporary file is opened with FILE_SHARE_DELETE, so that it can
 // be removed while the program still writes it: it goes when its handles are closed.
 void remove_temporary_outputs() {
   for (TemporaryOutput& output : outputs) {
     if (output.exists) {
-      DeleteFileW(output.temporary.c_str());
+      remove_file(output.temporary);
       output.exists = false;
+    }
+    if (output.saved_exists) {
+      DeleteFileW(output.backup.c_str());
+      output.saved_exists = false;
     }
   }
 }
@@ -194,6 +218,31 @@ std::size_t last_component_start(const std::wstring& path) {
     return separator + 1;
   }
   return path.size() >= 2 && path[1] == L':' ? 2 : 0;
+}
+
+// A path whose temporary file's path would pass MAX_PATH, in its \\?\ form, which the system
+// takes at any length; any other path as it is.
+std::wstring long_form(const std::wstring& path) {
+  if (path.size() + 100 < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) {
+    return path;
+  }
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) {
+    return path;
+  }
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) {
+    return path;
+  }
+  full.resize(got);
+  for (wchar_t& c : full) {
+    c = c == L'/' ? L'\\' : c;
+  }
+  if (full.rfind(L"\\\\", 0) == 0) {
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return L"\\\\?\\" + full;
 }
 
 // A name no one can guess: "." + the target's name + "." + 12 random letters and digits.
@@ -229,11 +278,11 @@ HANDLE create_unguessable(const std::wstring& directory, const std::wstring& nam
   return INVALID_HANDLE_VALUE;
 }
 
-// A stream over the handle of a new file; `kept` stays open on the same file for later.
-std::FILE* stream_over(HANDLE handle, HANDLE& kept) {
-  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &kept, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS)) {
-    kept = INVALID_HANDLE_VALUE;
+// A stream over a handle; `kept`, when asked for, stays open on the same file for later.
+std::FILE* stream_over(HANDLE handle, HANDLE* kept) {
+  if (kept != nullptr && !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), kept, 0,
+                                          FALSE, DUPLICATE_SAME_ACCESS)) {
+    *kept = INVALID_HANDLE_VALUE;
     CloseHandle(handle);
     return nullptr;
   }
@@ -245,7 +294,9 @@ std::FILE* stream_over(HANDLE handle, HANDLE& kept) {
     } else {
       CloseHandle(handle);
     }
-    close_handle(kept);
+    if (kept != nullptr) {
+      close_handle(*kept);
+    }
   }
   return file;
 }
@@ -262,20 +313,22 @@ std::FILE* create_temporary(TemporaryOutput& output, const std::wstring& directo
   HANDLE handle = INVALID_HANDLE_VALUE;
   {
     const OutputsHeld held;
-    handle =
-        create_unguessable(directory, name, GENERIC_WRITE | DELETE, attributes, output.temporary);
+    handle = create_unguessable(directory, name, GENERIC_READ | GENERIC_WRITE | DELETE, attributes,
+                                output.temporary);
     if (handle == INVALID_HANDLE_VALUE) {
       return nullptr;
     }
     output.target = directory + name;
     output.name = name;
+    output.route = Route::kRenamed;
     output.exists = true;
   }
-  std::FILE* file = stream_over(handle, output.renaming);
+  std::FILE* file = stream_over(handle, &output.renaming);
   if (file == nullptr) {
     const OutputsHeld held;
     DeleteFileW(output.temporary.c_str());
     output.exists = false;
+    output.route = Route::kInPlace;
   }
   return file;
 }
@@ -333,25 +386,33 @@ bool rename_onto_target(TemporaryOutput& output) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-// Writes the complete output held in `from` over the file `to`, in place.
-int copy_in_place(HANDLE from, HANDLE to) {
-  LARGE_INTEGER start{};
-  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
-      !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
-    return errno_of(GetLastError());
+// Reads up to `n` bytes at `at`; the count read, or -1 on failure.
+long long read_at(HANDLE from, char* buffer, DWORD n, long long at) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(at);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD got = 0;
+  if (!ReadFile(from, buffer, n, &got, &where)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
+  return got;
+}
+
+// Copies the bytes [begin, end) of `from` to the same offsets of `to`; 0 or the error number.
+int copy_range(HANDLE from, HANDLE to, long long begin, long long end) {
   static char buffer[64 * 1024];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) {
-      return errno_of(GetLastError());
+  for (long long at = begin; at < end;) {
+    const DWORD want = static_cast<DWORD>(std::min<long long>(sizeof buffer, end - at));
+    const long long got = read_at(from, buffer, want, at);
+    if (got <= 0) {
+      return got < 0 ? errno_of(GetLastError()) : EIO;
     }
-    if (got == 0) {
-      break;
-    }
-    for (DWORD done = 0; done < got;) {
+    for (long long done = 0; done < got;) {
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at + done);
+      where.OffsetHigh = static_cast<DWORD>((at + done) >> 32);
       DWORD wrote = 0;
-      if (!WriteFile(to, buffer + done, got - done, &wrote, nullptr)) {
+      if (!WriteFile(to, buffer + done, static_cast<DWORD>(got - done), &wrote, &where)) {
         return errno_of(GetLastError());
       }
       if (wrote == 0) {
@@ -359,21 +420,255 @@ int copy_in_place(HANDLE from, HANDLE to) {
       }
       done += wrote;
     }
-  }
-  if (!SetEndOfFile(to) || !FlushFileBuffers(to)) {
-    return errno_of(GetLastError());
+    at += got;
   }
   return 0;
 }
 
-// Opens `path` itself, truncated.
-std::FILE* open_in_place(const std::wstring& path, int& error) {
-  errno = 0;
-  std::FILE* file = _wfopen(path.c_str(), L"wb");
-  error = file == nullptr ? (errno != 0 ? errno : EACCES) : 0;
-  last_failure = file == nullptr ? _doserrno : 0;
-  return file;
+long long size_of(HANDLE handle) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
 }
+
+// Whether two files hold the same bytes.
+bool same_bytes(HANDLE a, HANDLE b) {
+  const long long size = size_of(a);
+  if (size < 0 || size != size_of(b)) {
+    return false;
+  }
+  static char one[32 * 1024];
+  static char two[32 * 1024];
+  for (long long at = 0; at < size;) {
+    const long long n = read_at(a, one, sizeof one, at);
+    if (n <= 0 || read_at(b, two, static_cast<DWORD>(n), at) != n ||
+        std::memcmp(one, two, static_cast<std::size_t>(n)) != 0) {
+      return false;
+    }
+    at += n;
+  }
+  return true;
+}
+
+// Sets the end of a file at `size`.
+bool set_end(HANDLE file, long long size) {
+  LARGE_INTEGER at{};
+  at.QuadPart = size;
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+// Writes the old bytes kept back over the target: its bytes, size and times as they were. 0,
+// or the error number with `kept` naming the file that holds them, which is then left.
+int write_back(TemporaryOutput& output, std::string& kept) {
+  int error = output.saved != INVALID_HANDLE_VALUE
+                  ? copy_range(output.saved, output.opened, 0, output.old_size.QuadPart)
+                  : 0;
+  if (error == 0 &&
+      (!set_end(output.opened, output.old_size.QuadPart) || !FlushFileBuffers(output.opened))) {
+    error = errno_of(GetLastError());
+  }
+  SetFileTime(output.opened, &output.old_times[0], &output.old_times[1], &output.old_times[2]);
+  if (error != 0 && output.saved_exists) {
+    kept = utf8(output.backup.c_str());
+    output.saved_exists = false;  // left for the user
+  }
+  return error;
+}
+
+// Keeps the old bytes of a copied output in the system's temporary folder.
+int save_old_bytes(TemporaryOutput& output) {
+  if (output.reader == INVALID_HANDLE_VALUE) {
+    return 0;  // a target the user may write but not read: its bytes cannot be kept
+  }
+  wchar_t folder[MAX_PATH + 2];
+  const DWORD n = GetTempPathW(MAX_PATH + 2, folder);
+  if (n == 0 || n > MAX_PATH + 1) {
+    return ENOENT;
+  }
+  output.saved = create_unguessable(folder, L"old", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_ATTRIBUTE_TEMPORARY, output.backup);
+  if (output.saved == INVALID_HANDLE_VALUE) {
+    return errno_of(GetLastError());
+  }
+  output.saved_exists = true;
+  int error = copy_range(output.reader, output.saved, 0, output.old_size.QuadPart);
+  if (error == 0 && !FlushFileBuffers(output.saved)) {
+    error = errno_of(GetLastError());
+  }
+  return error;
+}
+
+// Makes room for `size` bytes in the target before any old byte changes: the blocks reserved
+// where the file system can, else the part past the old size written first.
+int make_room(TemporaryOutput& output, long long size, bool& tail_written) {
+  const long long old_size = output.old_size.QuadPart;
+  tail_written = false;
+  if (size <= old_size) {
+    return 0;
+  }
+  FILE_ALLOCATION_INFO room{};
+  room.AllocationSize.QuadPart = size;
+  if (SetFileInformationByHandle(output.opened, FileAllocationInfo, &room, sizeof room)) {
+    return 0;
+  }
+  int error = errno_of(GetLastError());
+  if (error != ENOSPC) {
+    error = copy_range(output.copy, output.opened, old_size, size);
+    if (error == 0) {
+      tail_written = true;
+      return 0;
+    }
+  }
+  set_end(output.opened, old_size);
+  SetFileTime(output.opened, &output.old_times[0], &output.old_times[1], &output.old_times[2]);
+  return error;
+}
+
+// Compares the new bytes, read through `written`, with those of the file they replace.
+void compare_bytes(TemporaryOutput& output, HANDLE written) {
+  output.same = output.existed && output.reader != INVALID_HANDLE_VALUE &&
+                        written != INVALID_HANDLE_VALUE && same_bytes(output.reader, written)
+                    ? 1
+                    : 0;
+}
+
+// Whether a file's time is later than another.
+bool later(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) > 0; }
+
+}  // namespace
+
+namespace step {
+
+int entry_changed_error() { return kEntryChanged; }
+
+Held::Held() { AcquireSRWLockExclusive(&outputs_lock); }
+Held::~Held() { ReleaseSRWLockExclusive(&outputs_lock); }
+
+std::size_t count() { return outputs_used; }
+Route route(std::size_t output) { return outputs[output].route; }
+
+bool entry_unchanged(std::size_t i) {
+  const TemporaryOutput& output = outputs[i];
+  return output.route != Route::kRenamed || !output.identity.known ||
+         names_file(output.target, output.identity);
+}
+
+bool modified_after_source(std::size_t i) {
+  const TemporaryOutput& output = outputs[i];
+  return output.guarded && output.existed && later(output.old_times[2], output.source_time);
+}
+
+bool holds_new_bytes(std::size_t i) {
+  TemporaryOutput& output = outputs[i];
+  if (output.same < 0) {
+    compare_bytes(output, output.route == Route::kCopied ? output.copy : output.renaming);
+  }
+  return output.same == 1;
+}
+
+int exchange(std::size_t i) {
+  TemporaryOutput& output = outputs[i];
+  if (!output.existed) {
+    if (!rename_onto_target(output)) {
+      return errno_of(GetLastError());
+    }
+    output.exists = false;
+    return 0;
+  }
+  // The old file is replaced whole, keeping its security, attributes and streams; it stays
+  // under a second name until every output is replaced.
+  close_handle(output.opened);
+  close_handle(output.reader);
+  close_handle(output.renaming);
+  const std::size_t start = last_component_start(output.target);
+  output.backup = output.target.substr(0, start) + temporary_name(output.name);
+  if (ReplaceFileW(output.target.c_str(), output.temporary.c_str(), output.backup.c_str(),
+                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    output.exists = false;
+    output.backed_up = true;
+    return 0;
+  }
+  const DWORD why = GetLastError();
+  if (why == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    // The old file went to the second name, the new one could not follow: it comes back.
+    MoveFileExW(output.backup.c_str(), output.target.c_str(), MOVEFILE_WRITE_THROUGH);
+  }
+  return errno_of(why);
+}
+
+int exchange_back(std::size_t i, std::string& kept) {
+  TemporaryOutput& output = outputs[i];
+  if (!output.backed_up) {
+    // A new file: removed again.
+    return DeleteFileW(output.target.c_str()) ? 0 : errno_of(GetLastError());
+  }
+  if (!MoveFileExW(output.backup.c_str(), output.target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    kept = utf8(output.backup.c_str());
+    return errno_of(GetLastError());
+  }
+  output.backed_up = false;
+  return 0;
+}
+
+int copy_over(std::size_t i, std::string& kept) {
+  TemporaryOutput& output = outputs[i];
+  const long long size = size_of(output.copy);
+  if (size < 0) {
+    return errno_of(GetLastError());
+  }
+  int error = save_old_bytes(output);
+  if (error != 0) {
+    return error;
+  }
+  bool tail_written = false;
+  error = make_room(output, size, tail_written);
+  if (error != 0) {
+    return error;
+  }
+  error = copy_range(output.copy, output.opened, 0, tail_written ? output.old_size.QuadPart : size);
+  if (error == 0 && (!set_end(output.opened, size) || !FlushFileBuffers(output.opened))) {
+    error = errno_of(GetLastError());
+  }
+  if (error != 0) {
+    write_back(output, kept);
+  }
+  return error;
+}
+
+int copy_back(std::size_t i, std::string& kept) { return write_back(outputs[i], kept); }
+
+void mark_remade(std::size_t i) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  SetFileTime(outputs[i].opened, nullptr, nullptr, &now);
+}
+
+void finish(std::size_t i, std::string& left, int& error, std::string&, int&) {
+  TemporaryOutput& output = outputs[i];
+  if (output.backed_up && !DeleteFileW(output.backup.c_str()) && left.empty()) {
+    error = errno_of(GetLastError());
+    left = utf8(output.backup.c_str());
+  }
+  output.backed_up = false;
+}
+
+void close_all() {
+  for (std::size_t i = 0; i < outputs_used; ++i) {
+    TemporaryOutput& output = outputs[i];
+    close_handle(output.renaming);
+    close_handle(output.opened);
+    close_handle(output.reader);
+    close_handle(output.directory);
+    close_handle(output.copy);
+    close_handle(output.saved);
+  }
+  const OutputsHeld held;
+  outputs_used = 0;  // every output is done with: a later one starts afresh
+}
+
+}  // namespace step
+
+namespace {
 
 void null_device_on(int fd, int flags) {
   const intptr_t handle = _get_osfhandle(fd);
@@ -455,26 +750,97 @@ bool regular_file_size(std::FILE* file, std::uint64_t& size) {
   return true;
 }
 
+namespace {
+
+// A device (NUL, CON) is written through the handle the system opened for it.
+std::FILE* open_device(HANDLE opened, int& error) {
+  std::FILE* file = stream_over(opened, nullptr);
+  error = file == nullptr ? EACCES : 0;
+  return file;
+}
+
+// Opens the existing target for writing, and for replacing where no other program holds it
+// open without sharing its deletion: `replaceable` says whether it was.
+HANDLE open_existing(const std::wstring& target, bool& replaceable) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE opened = CreateFileW(target.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, share,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  replaceable = opened != INVALID_HANDLE_VALUE;
+  if (opened == INVALID_HANDLE_VALUE) {
+    opened = CreateFileW(target.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, share, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  return opened;
+}
+
+// The whole output is first made in the system's temporary folder and written over the opened
+// file in place only once it is complete.
+std::FILE* open_copied(TemporaryOutput& output, const std::wstring& name, int& error) {
+  wchar_t folder[MAX_PATH + 2];
+  const DWORD n = GetTempPathW(MAX_PATH + 2, folder);
+  std::wstring unused;
+  HANDLE copy =
+      n > 0 && n <= MAX_PATH + 1
+          ? create_unguessable(folder, name, GENERIC_READ | GENERIC_WRITE,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, unused)
+          : INVALID_HANDLE_VALUE;
+  if (copy == INVALID_HANDLE_VALUE) {
+    error = n > 0 ? errno_of(GetLastError()) : ENOENT;
+    failed_tmpdir = n > 0 && n <= MAX_PATH + 1 ? utf8(folder) : "";
+    return nullptr;
+  }
+  std::FILE* file = stream_over(copy, &output.copy);
+  if (file == nullptr) {
+    error = EACCES;
+    return nullptr;
+  }
+  output.route = Route::kCopied;
+  return file;
+}
+
+// An output the system gives no attributes for: a new file (or a link that leads to no file,
+// itself replaced), a device the system names no attributes of, or a failure as opening it
+// fails (no such directory): never a regular file written in place.
+std::FILE* open_unlisted(TemporaryOutput& output, const std::wstring& target, std::size_t start,
+                         DWORD why, int& error) {
+  if (why != ERROR_FILE_NOT_FOUND) {
+    HANDLE opened = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE || GetFileType(opened) == FILE_TYPE_DISK) {
+      error = errno_of(opened == INVALID_HANDLE_VALUE ? GetLastError() : why);
+      if (opened != INVALID_HANDLE_VALUE) {
+        CloseHandle(opened);
+      }
+      return nullptr;
+    }
+    ++outputs_used;
+    return open_device(opened, error);
+  }
+  // A directory that refuses a temporary file refuses the new file too.
+  ++outputs_used;
+  output.stream = create_temporary(output, target.substr(0, start), target.substr(start), 0);
+  error = output.stream != nullptr ? 0 : errno_of(GetLastError());
+  return output.stream;
+}
+
+}  // namespace
+
 std::FILE* open_output(const std::string& path, int& error) {
-  const std::wstring target = wide(path);
+  failed_tmpdir.clear();
+  const std::wstring target = long_form(wide(path));
   if (outputs_used == outputs.size()) {
     error = EMFILE;
     return nullptr;
   }
   TemporaryOutput& output = outputs[outputs_used];
+  {
+    const OutputsHeld held;
+    output = TemporaryOutput{};
+  }
   const std::size_t start = last_component_start(target);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD why = GetLastError();
-    if (why != ERROR_FILE_NOT_FOUND) {
-      return open_in_place(target, error);  // fails as opening it fails: no such directory
-    }
-    // A new file (or a link that leads to no file, itself replaced). A directory that refuses
-    // a temporary file refuses it too.
-    ++outputs_used;
-    std::FILE* file = create_temporary(output, target.substr(0, start), target.substr(start), 0);
-    error = 0;
-    return file != nullptr ? file : open_in_place(target, error);
+    return open_unlisted(output, target, start, GetLastError(), error);
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = EISDIR;
@@ -487,55 +853,84 @@ std::FILE* open_output(const std::string& path, int& error) {
     return nullptr;
   }
   // The system opens the file the path names, through links and junctions, with its checks.
-  HANDLE opened = CreateFileW(target.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool replaceable = false;
+  HANDLE opened = open_existing(target, replaceable);
   if (opened == INVALID_HANDLE_VALUE) {
     error = errno_of(GetLastError());
     return nullptr;
   }
-  if (GetFileType(opened) != FILE_TYPE_DISK) {
-    CloseHandle(opened);  // a device (NUL, CON) is written in place, as it always was
-    return open_in_place(target, error);
-  }
   ++outputs_used;
+  if (GetFileType(opened) != FILE_TYPE_DISK) {
+    return open_device(opened, error);
+  }
   output.opened = opened;
   output.identity = identity_of(opened);
-  // The directory whose entry names the opened file, as the system names it.
+  output.existed = true;
+  GetFileTime(opened, &output.old_times[0], &output.old_times[1], &output.old_times[2]);
+  GetFileSizeEx(opened, &output.old_size);
+  output.reader =
+      ReOpenFile(opened, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  // The directory whose entry names the opened file, as the system names it. A file another
+  // program holds open without sharing its deletion cannot be replaced: it is copied over.
   const std::wstring final = final_path_of(opened);
   const std::size_t final_start = final.empty() ? 0 : last_component_start(final);
-  std::FILE* file = nullptr;
-  if (final_start > 0 && output.identity.known) {
+  if (replaceable && final_start > 0 && output.identity.known) {
     const std::wstring directory = final.substr(0, final_start);
     output.directory = CreateFileW(directory.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    file = create_temporary(output, directory, final.substr(final_start), attributes);
+    output.stream = create_temporary(output, directory, final.substr(final_start), attributes);
   }
-  if (file == nullptr) {
-    // The directory refuses a new file: the whole output is first made in the system's
-    // temporary folder and written over the opened file in place only once it is complete.
-    wchar_t folder[MAX_PATH + 2];
-    const DWORD n = GetTempPathW(MAX_PATH + 2, folder);
-    std::wstring unused;
-    HANDLE copy =
-        n > 0 && n <= MAX_PATH + 1
-            ? create_unguessable(folder, target.substr(start), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, unused)
-            : INVALID_HANDLE_VALUE;
-    if (copy == INVALID_HANDLE_VALUE) {
-      error = errno_of(GetLastError());
-      return nullptr;
-    }
-    file = stream_over(copy, output.copy);
-    if (file == nullptr) {
-      error = EACCES;
+  if (output.stream == nullptr) {
+    output.stream = open_copied(output, target.substr(start), error);
+    if (output.stream == nullptr) {
       return nullptr;
     }
   }
   error = 0;
-  return file;
+  return output.stream;
 }
+
+FileIdentity identity_of(std::FILE* file) {
+  for (std::size_t i = 0; i < outputs_used; ++i) {
+    const TemporaryOutput& output = outputs[i];
+    if (output.stream == file && output.route != Route::kInPlace) {
+      return output.identity;
+    }
+  }
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  if (handle == -1 || handle == -2 ||
+      GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_DISK) {
+    return {};
+  }
+  return identity_of(reinterpret_cast<HANDLE>(handle));
+}
+
+void keep_edits(std::FILE* output, std::FILE* source) {
+  const intptr_t handle = _get_osfhandle(_fileno(source));
+  FILETIME written{};
+  if (handle == -1 || handle == -2 ||
+      !GetFileTime(reinterpret_cast<HANDLE>(handle), nullptr, nullptr, &written)) {
+    return;
+  }
+  for (std::size_t i = 0; i < outputs_used; ++i) {
+    if (outputs[i].stream == output) {
+      outputs[i].guarded = true;
+      outputs[i].source_time = written;
+    }
+  }
+}
+
+std::string left_after_discard(int& error) {
+  const OutputsHeld held;
+  error = left_error;
+  left_error = 0;
+  std::string left;
+  left.swap(left_name);
+  return left;
+}
+
+std::string failed_temporary_directory() { return failed_tmpdir; }
 
 std::size_t write_bytes(std::FILE* file, const void* data, std::size_t n, int& error) {
   // Straight to the file's handle: the stream has no buffer, and the runtime's own writes
@@ -570,6 +965,16 @@ int sync_output(std::FILE* file) {
   if (handle == -1 || handle == -2) {
     return EBADF;
   }
+  // New bytes equal to the old ones leave the old file in place: nothing to make durable.
+  for (std::size_t i = 0; i < outputs_used; ++i) {
+    TemporaryOutput& output = outputs[i];
+    if (output.stream == file && output.route != Route::kInPlace) {
+      compare_bytes(output, reinterpret_cast<HANDLE>(handle));
+      if (output.same == 1) {
+        return 0;
+      }
+    }
+  }
   if (FlushFileBuffers(reinterpret_cast<HANDLE>(handle))) {
     return 0;
   }
@@ -579,45 +984,6 @@ int sync_output(std::FILE* file) {
     return 0;
   }
   return errno_of(why);
-}
-
-int commit_outputs() {
-  int error = 0;
-  const OutputsHeld held;
-  // Each entry must still name the file the system opened for it; else nothing is replaced.
-  for (std::size_t i = 0; i < outputs_used && error == 0; ++i) {
-    const TemporaryOutput& output = outputs[i];
-    if (output.exists && output.identity.known && !names_file(output.target, output.identity)) {
-      error = kEntryChanged;
-    }
-  }
-  // Outputs written in place first: a failure there leaves the renamed ones untouched.
-  for (std::size_t i = 0; i < outputs_used && error == 0; ++i) {
-    TemporaryOutput& output = outputs[i];
-    if (output.copy != INVALID_HANDLE_VALUE) {
-      error = copy_in_place(output.copy, output.opened);
-    }
-  }
-  for (std::size_t i = 0; i < outputs_used && error == 0; ++i) {
-    TemporaryOutput& output = outputs[i];
-    if (!output.exists) {
-      continue;
-    }
-    close_handle(output.opened);  // the file it replaces is no longer held
-    if (!rename_onto_target(output)) {
-      error = errno_of(GetLastError());
-      break;
-    }
-    output.exists = false;
-  }
-  remove_temporary_outputs();
-  for (std::size_t i = 0; i < outputs_used; ++i) {
-    close_handle(outputs[i].renaming);
-    close_handle(outputs[i].opened);
-    close_handle(outputs[i].directory);
-    close_handle(outputs[i].copy);
-  }
-  return error;
 }
 
 void discard_outputs() {

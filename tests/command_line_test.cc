@@ -32,6 +32,7 @@ const std::string kSnipUsage =
     "Options before the name: -q or --quiet (no banner, no final line),\n"
     "  --utf8 (text files in UTF-8), --cp437 (byte for byte),\n"
     "  --strict (a warning fails the run and nothing is written),\n"
+    "  -f or --force (replaces text files edited since the menu),\n"
     "  --help, --version, -- (ends the options)\n"
     "\n"
     "PAGESNIP reads the <MNU-file>.MNU and creates in the same\n"
@@ -63,6 +64,8 @@ const std::string kExtra = "' is an argument too many: one base name is taken";
 const std::string kNotOption =
     "' is not an option: the options are -q, --quiet, --utf8, --cp437, --strict, --help, --version "
     "and --, before the base name";
+const std::string kJoinerOptions = "the options are -q,";
+const std::string kSplitterOptions = "the options are -f, --force, -q,";
 const std::string kBothEncodings = "--utf8 and --cp437 exclude each other: give one of them";
 std::string extra(const std::string& argument) { return "'" + argument + kExtra; }
 std::string not_option(const std::string& argument) { return "'" + argument + kNotOption; }
@@ -155,6 +158,11 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
       const std::string name = fs::path(p.program).filename().string() + ": ";
       const std::string banner = c.quiet ? "" : p.banner;
       std::string expected, expected_err = c.err.empty() ? "" : name + c.err + "\n";
+      // The splitter's options include its -f.
+      if (const std::size_t at = expected_err.find(kJoinerOptions);
+          p.program == std::string(kPagesnip) && at != std::string::npos) {
+        expected_err.replace(at, kJoinerOptions.size(), kSplitterOptions);
+      }
       switch (c.output) {
         case ArgumentCase::kUsage:
           expected = p.usage;
@@ -186,6 +194,24 @@ TEST(CommandLine, EachFormGivesItsTextAndStatus) {
         }
       }
     }
+  }
+}
+
+// -f and --force are the splitter's: the joiner takes neither.
+TEST(CommandLine, ForceIsAnOptionOfTheSplitterAlone) {
+  TempDir dir;
+  write_file(dir / "main.dis", "");
+  write_file(dir / "main.cmd", "7 0 x\r\n");
+  for (const char* force : {"-f", "--force"}) {
+    SCOPED_TRACE(force);
+    const RunResult joined = run(dir.path(), kPageweld, {force, "main"});
+    EXPECT_EQ(joined.out, kWeldBanner);
+    EXPECT_EQ(joined.err, "pageweld: " + not_option(force) +
+                              "\nTry 'pageweld --help' for more information.\n");
+    EXPECT_EQ(joined.status, 2);
+    const RunResult split = run(dir.path(), kPagesnip, {force, "--", "main"});
+    EXPECT_EQ(split.out, kSnipBanner + "Error occured opening : main.mnu\n");
+    EXPECT_EQ(split.status, 2);
   }
 }
 

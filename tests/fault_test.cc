@@ -325,7 +325,10 @@ TEST(DeviceError, ReadAndWriteFailuresCarryTheSystemErrorNumber) {
     fs::remove(dir / c.file);
     fs::create_symlink("/proc/self/mem", dir / c.file);
     const bool joiner = c.program == std::string(kPageweld);
-    const Files f = read_back(dir, run(dir.path(), c.program, {"main"}));
+    // The splitter is forced: /proc/self/mem is always modified later than the menu file.
+    const Files f = read_back(dir, run(dir.path(), c.program,
+                                       joiner ? std::vector<std::string>{"main"}
+                                              : std::vector<std::string>{"-f", "main"}));
     EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(EIO, 0));
     EXPECT_EQ(f.run.status, EIO);
     // Every file but the failing one is left as it was.
@@ -528,6 +531,31 @@ TEST(FailedSync, IsFatalAtTheEndOfTheFileAndReplacesNothing) {
                 joiner ? "old menu" : "old display\r\n7 0 old\r\n");
       EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis main.mnu");
     }
+  }
+}
+
+// A write that stores nothing and names no reason is a lack of room: 101, at the first byte,
+// with the text that says so, and nothing replaced.
+TEST(ShortWrite, WriteThatStoresNothingAndNamesNoReasonIs101) {
+  const std::string preload =
+      "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(SILENT_WRITE_PATH);
+  const TextMenu m = generated_menu(3);
+  for (const char* program : {kPageweld, kPagesnip}) {
+    SCOPED_TRACE(program);
+    TempDir dir;
+    const bool joiner = program == std::string(kPageweld);
+    write_file(dir / "main.dis", joiner ? m.display : "old display\r\n");
+    write_file(dir / "main.cmd", joiner ? m.command : "7 0 old\r\n");
+    write_file(dir / "main.mnu", joiner ? "old menu" : join(m).menu);
+    const Files f = read_back(dir, run(dir.path(), program, {"main"}, preload));
+    EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(101, 0));
+    EXPECT_EQ(f.run.err, std::string(joiner ? "pageweld: main.mnu" : "pagesnip: main.cmd") +
+                             ": cannot write at byte 0: the file took only part of what was "
+                             "written\n");
+    EXPECT_EQ(f.run.status, 101);
+    EXPECT_EQ(joiner ? f.menu : f.display + f.command,
+              joiner ? "old menu" : "old display\r\n7 0 old\r\n");
+    EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis main.mnu");
   }
 }
 
@@ -823,6 +851,47 @@ TEST(Break, SignalIgnoredAtTheStartStaysIgnored) {
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
   EXPECT_EQ(read_file(out), kWeldBanner + kDone);
   EXPECT_EQ(read_file(dir / "main.mnu"), menu);
+}
+
+// A keyboard break ends the program even where the caller ignored SIGINT (as a shell does for
+// a command started in the background): 255, the old menu as it was, no temporary left.
+TEST(Break, KeyboardBreakEndsTheProgramThoughTheCallerIgnoredIt) {
+  TempDir dir;
+  write_file(dir / "main.dis", "a\r\n");
+  write_file(dir / "main.mnu", "old menu");
+  make_fifo(dir / "main.cmd");
+  const std::string out = (dir / ".out").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::signal(SIGINT, SIG_IGN);
+    if (chdir(dir.path().c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr) {
+      _exit(120);
+    }
+    execl(kPageweld, kPageweld, "main", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  ASSERT_GT(pid, 0);
+  const int writer = open((dir / "main.cmd").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  EXPECT_TRUE(wait_for_entry(dir.path(), ".main.mnu."));
+  kill(pid, SIGINT);
+  int raw = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 2000 && ended == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = waitpid(pid, &raw, WNOHANG);
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &raw, 0);
+    ADD_FAILURE() << "the break did not end the program";
+  }
+  close(writer);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 255) << raw;
+  EXPECT_EQ(read_file(out), kWeldBanner);
+  EXPECT_EQ(read_file(dir / "main.mnu"), "old menu");
+  fs::remove(out);
+  EXPECT_EQ(directory_listing(dir.path()), "main.cmd main.dis main.mnu");
 }
 
 // --- A menu whose size is not a whole number of records ----------------------------------------

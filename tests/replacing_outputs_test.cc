@@ -132,6 +132,8 @@ TEST(Replacing, ReplacedFileKeepsItsModeAndOwnerANewOneGets0666LessTheUmask) {
       const Names written = joiner ? Names{"main.mnu"} : Names{"main.dis", "main.cmd"};
       for (const std::string& name : exists ? written : Names{}) {
         write_file(dir / name, "old");
+        // Older than the menu: not an author's edits, which the splitter keeps.
+        fs::last_write_time(dir / name, Clock::now() - std::chrono::hours(1));
         ASSERT_EQ(chmod((dir / name).c_str(), 0604), 0);
         if (root) {
           ASSERT_EQ(chown((dir / name).c_str(), 65534, 65534), 0);
@@ -217,6 +219,7 @@ TEST(Replacing, OutputThatIsASymbolicLinkIsWrittenThroughAndStaysALink) {
     }
     if (c.target_exists) {
       write_file(dir / "files" / c.target, "old");
+      fs::last_write_time(dir / "files" / c.target, Clock::now() - std::chrono::hours(1));
     }
     for (const auto& [link, to] : c.links) {
       fs::create_symlink(to, dir / link);

@@ -234,6 +234,7 @@ linked_command() {
   menus_all
   mkdir real
   printf 'old\r\n' >real/main.cmd
+  touch -d '-2 hours' real/main.cmd  # older than the menu: no edits to keep
   ln -s real/main.cmd main.cmd
 }
 # A typo'd function number over a menu file that is a link: the file it leads to stays as it was.
@@ -369,6 +370,17 @@ high_colour() {
 }
 spaced_name() { cp "$examples"/main.dis 'my menus.dis'; cp "$examples"/main.cmd 'my menus.cmd'; }
 utf16_without_mark() { cp "$examples"/main.dis u.dis; iconv -f CP437 -t UTF-16LE "$examples"/main.cmd >u.cmd; }
+# Outputs that are inputs (through a link or a second name), text files edited since the menu.
+display_is_menu() { menus_all; ln -s main.mnu main.dis; }
+command_is_display() { menus_all; "$linux_pagesnip" -q main && ln -sf main.dis main.cmd; }
+menu_is_command() { examples_main; ln -s main.cmd main.mnu; }
+menu_is_display() { examples_main; ln main.dis main.mnu; }
+edited_display() {
+  menus_all
+  "$linux_pagesnip" -q main && printf 'my edit\r\n' >>main.dis
+  touch -d "@$(($(stat -c %Y main.mnu) + 60))" main.dis
+}
+joined_again() { examples_main; "$linux_pageweld" -q main; }
 
 # --- The table ---------------------------------------------------------------------------------
 for example in "$examples"/*.cmd; do
@@ -446,6 +458,14 @@ compare dash_name_after_options_end pageweld dash_name @--@ -x -- @--@ -x
 compare dash_name_dot_slash pageweld dash_name ./-x -- ./-x
 compare unknown_option pageweld dash_name --utf-8 main -- --utf-8 main
 compare dash_name_as_option pagesnip dash_name -x -- -x
+compare display_is_menu_22 pagesnip display_is_menu main -- main
+compare command_is_display_22 pagesnip command_is_display main -- main
+compare menu_is_command_22 pageweld menu_is_command main -- main
+compare menu_is_display_22 pageweld menu_is_display main -- main
+compare edited_display_kept_17 pagesnip edited_display main -- main
+compare edited_display_forced pagesnip edited_display -f main -- -f main
+compare unchanged_menu_joined_again pageweld joined_again main -- main
+compare force_is_the_splitters pageweld examples_main --force main -- --force main
 small_device=1 compare disk_full_101 pageweld large_menu large -- large
 small_device=1 compare disk_full_before_106 pageweld large_menu_bad_end large -- large
 break_case break_joiner pageweld main.cmd main.mnu

@@ -184,8 +184,13 @@ int main(int argc, char** argv) {
   const std::string html(options.html), png(options.png);
   std::FILE* page =
       html.empty() ? nullptr : menu::create_for_writing(html, menu::Message::kSnipOpenError);
-  std::FILE* picture =
-      png.empty() ? nullptr : menu::create_for_writing(png, menu::Message::kSnipOpenError);
+  // The picture may not be the page (through a link or a second name).
+  std::FILE* picture = nullptr;
+  if (!png.empty() && page != nullptr) {
+    picture = menu::create_for_writing(png, menu::Message::kSnipOpenError, {{page, html}});
+  } else if (!png.empty()) {
+    picture = menu::create_for_writing(png, menu::Message::kSnipOpenError);
+  }
   if (page != nullptr) {
     write_page(source, screen, title, page, html);
   }
