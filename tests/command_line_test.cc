@@ -206,8 +206,8 @@ TEST(CommandLine, ForceIsAnOptionOfTheSplitterAlone) {
     SCOPED_TRACE(force);
     const RunResult joined = run(dir.path(), kPageweld, {force, "main"});
     EXPECT_EQ(joined.out, kWeldBanner);
-    EXPECT_EQ(joined.err, "pageweld: " + not_option(force) +
-                              "\nTry 'pageweld --help' for more information.\n");
+    EXPECT_EQ(joined.err,
+              "pageweld: " + not_option(force) + "\nTry 'pageweld --help' for more information.\n");
     EXPECT_EQ(joined.status, 2);
     const RunResult split = run(dir.path(), kPagesnip, {force, "--", "main"});
     EXPECT_EQ(split.out, kSnipBanner + "Error occured opening : main.mnu\n");
