@@ -816,6 +816,21 @@ TEST(Break, SignalWhileWaitingOnAFifoRemovesTheTemporariesAndEndsTheProgram) {
   }
 }
 
+// Starts `pageweld main` in `dir` with `signal` ignored, as a caller that ignores it starts it,
+// its standard output to `out`; returns the child's process id.
+pid_t join_ignoring(int signal, const fs::path& dir, const std::string& out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::signal(signal, SIG_IGN);
+    if (chdir(dir.c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr) {
+      _exit(120);
+    }
+    execl(kPageweld, kPageweld, "main", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  return pid;
+}
+
 // A signal the caller ignored (as nohup ignores SIGHUP) stays ignored: the run goes on.
 TEST(Break, SignalIgnoredAtTheStartStaysIgnored) {
   const TextMenu m = generated_menu(3);
@@ -824,15 +839,7 @@ TEST(Break, SignalIgnoredAtTheStartStaysIgnored) {
   write_file(dir / "main.dis", m.display);
   make_fifo(dir / "main.cmd");
   const std::string out = (dir / ".out").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ::signal(SIGHUP, SIG_IGN);
-    if (chdir(dir.path().c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr) {
-      _exit(120);
-    }
-    execl(kPageweld, kPageweld, "main", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  const pid_t pid = join_ignoring(SIGHUP, dir.path(), out);
   ASSERT_GT(pid, 0);
   const int writer = open((dir / "main.cmd").c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
@@ -861,15 +868,7 @@ TEST(Break, KeyboardBreakEndsTheProgramThoughTheCallerIgnoredIt) {
   write_file(dir / "main.mnu", "old menu");
   make_fifo(dir / "main.cmd");
   const std::string out = (dir / ".out").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ::signal(SIGINT, SIG_IGN);
-    if (chdir(dir.path().c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr) {
-      _exit(120);
-    }
-    execl(kPageweld, kPageweld, "main", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  const pid_t pid = join_ignoring(SIGINT, dir.path(), out);
   ASSERT_GT(pid, 0);
   const int writer = open((dir / "main.cmd").c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
