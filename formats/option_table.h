@@ -101,15 +101,8 @@ inline constexpr OptionRow kOptions[] = {
 };
 // clang-format on
 
-// How a token of an element starts as the splitter writes it: " /SEC=", " /N12=".
-struct TokenPrefix {
-  std::array<char, 8> chars{};
-  std::uint8_t size = 0;
-};
-
 // The rows of a table, built from them once: for each first letter of a name the rows whose
-// names start with it, in table order (`first[letter]`, then `next[row]`, kNoRow at the end),
-// and the token prefix of every element, row by row from `first_prefix[row]`.
+// names start with it, in table order (`first[letter]`, then `next[row]`, kNoRow at the end).
 inline constexpr std::size_t kMaxRows = 64;
 inline constexpr std::size_t kMaxElements = 256;
 inline constexpr std::uint8_t kNoRow = 255;
@@ -117,8 +110,6 @@ struct OptionTable {
   std::span<const OptionRow> rows;
   std::array<std::uint8_t, 26> first{};
   std::array<std::uint8_t, kMaxRows> next{};
-  std::array<std::uint16_t, kMaxRows> first_prefix{};
-  std::array<TokenPrefix, kMaxElements> prefixes{};
 };
 
 constexpr OptionTable make_option_table(std::span<const OptionRow> rows) {
@@ -129,27 +120,6 @@ constexpr OptionTable make_option_table(std::span<const OptionRow> rows) {
     const auto letter = static_cast<std::size_t>(rows[r].name.front() - 'A');
     table.next[r] = table.first[letter];
     table.first[letter] = static_cast<std::uint8_t>(r);
-  }
-  std::size_t element = 0;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const OptionRow& row = rows[r];
-    table.first_prefix[r] = static_cast<std::uint16_t>(element);
-    for (std::size_t i = 0; i < row.count; ++i) {
-      TokenPrefix& p = table.prefixes[element++];
-      const auto add = [&p](char c) { p.chars[p.size++] = c; };
-      add(' ');
-      add('/');
-      for (const char c : row.name) {
-        add(c);
-      }
-      if (row.kind == OptionKind::kDigitIndexed || row.kind == OptionKind::kNumberIndexed) {
-        if (i + 1 >= 10) {
-          add(static_cast<char>('0' + (i + 1) / 10));
-        }
-        add(static_cast<char>('0' + (i + 1) % 10));
-      }
-      add('=');
-    }
   }
   return table;
 }
