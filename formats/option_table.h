@@ -1,8 +1,9 @@
 // The option table: every option of a command-file entry line, in the order the splitter
 // writes them: its name, how the name is read, where its value lies in the record, the value
 // at which the splitter leaves it out and how its value is written. The joiner's entry line
-// reader and the splitter's entry line writer both work from this table alone; a new option
-// is a row here and its field in MenuRecord.
+// reader and the splitter's entry line writer both work from this table alone. A new option is
+// a row here and the other places README.md lists under "Adding an option" (its field in
+// MenuRecord, its offset, encode and decode, the manual's and README's lines, the fuzz model).
 #pragma once
 
 #include <array>
@@ -158,30 +159,6 @@ constexpr bool well_formed(std::span<const OptionRow> rows) {
 static_assert(well_formed(kOptions));
 
 inline constexpr OptionTable kOptionTable = make_option_table(kOptions);
-
-// The bytes of a number row's field in `record`: its elements, each of the row's width.
-inline const unsigned char* field_bytes(const MenuRecord& record, const OptionRow& row) {
-  return reinterpret_cast<const unsigned char*>(&record) + row.offset;
-}
-
-// Element i (0-based) of a number row's field in `record`.
-inline std::int32_t load_element(const MenuRecord& record, const OptionRow& row, std::size_t i) {
-  const unsigned char* at = field_bytes(record, row) + i * static_cast<std::size_t>(row.width);
-  switch (row.width) {
-    case Width::kByte:
-      return *at;
-    case Width::kWord: {
-      std::uint16_t v;
-      std::memcpy(&v, at, sizeof v);
-      return v;
-    }
-    case Width::kLong:
-      break;
-  }
-  std::int32_t v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
 
 // Stores the low bits of `value` that element i of a number row's field takes; returns what
 // was stored.

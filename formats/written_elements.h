@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 
+#include "formats/little_endian.h"
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
 
@@ -238,12 +239,8 @@ inline std::uint64_t nonzero_lanes(std::uint64_t away, const RecordWord& word) {
   return (top_bits >> word.top_shift) * word.gather >> word.down_shift;
 }
 
-static_assert(std::endian::native == std::endian::little,
-              "byte k of eight loaded from the record is bits 8k to 8k + 7 of the word");
-
 inline std::uint64_t away_elements(const RecordWord& word, const std::uint8_t* bytes) {
-  std::uint64_t held;
-  std::memcpy(&held, bytes + word.offset, sizeof held);
+  const std::uint64_t held = get_le64(bytes + word.offset);  // byte k in bits 8k to 8k + 7
   // Most words of most records hold their elements' left-out values.
   if (const std::uint64_t away = (held ^ word.quiet) & word.care; away != 0) {
     return nonzero_lanes(away, word) << word.shift;

@@ -295,7 +295,7 @@ TEST(TextWriter, UndecidedPast64KiBWritesTheRestInUtf8WithoutAMark) {
     for (const bool ctrl_z : {false, true}) {
       SCOPED_TRACE(std::string(whole ? "whole" : "pieces") + (ctrl_z ? ", Ctrl-Z" : ""));
       TempDir dir;
-      TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"), TextMode::kDecide, "t");
+      TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"), "t", TextMode::kDecide);
       const auto line = [&writer, whole](const std::string& text) {
         if (whole) {
           writer.write_line(BoundedString<135>(text));
