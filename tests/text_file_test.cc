@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -219,6 +220,12 @@ TEST(TextReader, EndOfLineAndEndOfFileTests) {
   EXPECT_EQ(reader.get(), -1);
   reader.close();
 }
+
+// The reader and the writer take the path, then the mode: a call in the other order does not
+// compile.
+static_assert(std::is_constructible_v<TextWriter, std::FILE*, const char*, TextMode>);
+static_assert(!std::is_constructible_v<TextWriter, std::FILE*, TextMode, const char*>);
+static_assert(!std::is_constructible_v<TextReader, std::FILE*, TextMode, const char*>);
 
 TEST(TextWriter, EndsEveryLineWithCrLfAndNothingAfterTheLast) {
   TempDir dir;
