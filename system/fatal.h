@@ -1,4 +1,4 @@
-// The one way out of the programs: the fatal I/O error, and every other exit.
+// The one way out of the programs: the fatal I/O error, and every exit before the end of main.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@ inline constexpr int kBadFunction = 106;  // the joiner's function number is not
 // such failure is the one reported, with its own diagnostic. Then every temporary output is
 // removed; no file is closed.
 [[noreturn]] void fatal_io_error(int number, std::uint64_t offset, std::string_view diagnostic);
-// The same with a diagnostic that gives the error number and the system's text for it.
+// The same with a diagnostic that gives only the error number ("stopped by error N"): for an
+// error without a text of its own, such as the viewer's picture running out of memory.
 [[noreturn]] void fatal_io_error(int number, std::uint64_t offset);
 
 // The end of a program that stops without a fatal I/O error: a usage error, --help or
