@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace menu {
@@ -42,12 +41,6 @@ class BoundedString {
   constexpr std::string_view view() const { return {chars_.data(), size_}; }
   // All N characters: the text, then zeros. A field of fixed width copies them at once.
   constexpr const std::array<char, N>& storage() const { return chars_; }
-  // The text made at `out`, which has room for all N characters: they are copied at once, and
-  // the end of the text returned, for what follows it to overwrite the zeros.
-  char* put_whole(char* out) const {
-    std::memcpy(out, chars_.data(), N);
-    return out + size_;
-  }
   constexpr char operator[](std::size_t i) const { return chars_[i]; }
 
   friend constexpr bool operator==(const BoundedString& a, const BoundedString& b) {

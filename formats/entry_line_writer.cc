@@ -178,23 +178,12 @@ char* put_run(char* out, const EntryLinePlan& plan, const Run& run, std::uint64_
 }
 
 // The function number and the token of every element the record's line holds, run by run in
-// the table's order: each run's elements are found word by word, and written after its last.
+// the table's order.
 char* put_entry_line(const EntryLinePlan& plan, char* out, const std::uint8_t* bytes) {
   out = put_short(out, bytes[offset::function]);
-  const Run* run = plan.written.runs.data();
-  std::uint64_t away = 0;  // of the run whose words are being read
-  const RecordWord* const end = plan.written.words.data() + plan.written.word_count;
-  for (const RecordWord* word = plan.written.words.data(); word != end; ++word) {
-    away |= away_elements(*word, bytes);
-    if (!word->ends_run) {
-      continue;
-    }
-    if (away |= run->always; away != 0) {
-      out = put_run(out, plan, *run, away, bytes);
-      away = 0;
-    }
-    ++run;
-  }
+  for_each_written_run(plan.written, bytes, [&](const Run& run, std::uint64_t away) {
+    out = put_run(out, plan, run, away, bytes);
+  });
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "formats/menu_record.h"
@@ -13,8 +14,9 @@
 
 namespace menu {
 
-// A token's prefix (" /N12=") in eight bytes, for one copy: at most seven characters, and
-// their count in the last byte, which the token's value overwrites.
+// A token's prefix as the splitter writes it (" /SEC=", " /N12=") in eight bytes, for one
+// copy: at most seven characters, and their count in the last byte, which lands past them where
+// the token's value, or what follows the token, overwrites it.
 struct WrittenPrefix {
   std::array<char, 7> chars{};
   std::uint8_t size = 0;
@@ -22,32 +24,54 @@ struct WrittenPrefix {
 static_assert(sizeof(WrittenPrefix) == 8);
 
 // What the writer needs of a table, built from it once: its elements in runs, in the
-// table's order, and the token prefix of every element.
+// table's order, and the token prefix of every element, row by row.
 struct EntryLinePlan {
   WrittenPlan written;
   std::array<WrittenPrefix, kMaxElements> prefixes{};
 };
 
-constexpr EntryLinePlan make_entry_line_plan(const OptionTable& table) {
-  EntryLinePlan plan{make_written_plan(table.rows)};
-  for (std::size_t e = 0; e < kMaxElements; ++e) {
-    const TokenPrefix& prefix = table.prefixes[e];
-    for (std::size_t k = 0; k < prefix.size; ++k) {
-      plan.prefixes[e].chars[k] = prefix.chars[k];
-    }
-    plan.prefixes[e].size = prefix.size;
-  }
-  return plan;
+// The length of the prefix of element i of `row`: " /", the name, an index of one or two digits
+// for an indexed row, "=".
+constexpr std::size_t prefix_size(const OptionRow& row, std::size_t i) {
+  const bool indexed =
+      row.kind == OptionKind::kDigitIndexed || row.kind == OptionKind::kNumberIndexed;
+  return 2 + row.name.size() + (indexed ? (i + 1 >= 10 ? 2 : 1) : 0) + 1;
 }
 
-// Every prefix fits in seven characters, and a value of at least three characters follows
-// it (a short number's four-byte copy included), so its count's byte is always overwritten.
-constexpr bool prefixes_fit(const OptionTable& table) {
+// Every prefix fits in seven characters.
+constexpr bool prefixes_fit(std::span<const OptionRow> rows) {
   bool fit = true;
-  for (const TokenPrefix& prefix : table.prefixes) {
-    fit = fit && prefix.size <= 7;
+  for (const OptionRow& row : rows) {
+    for (std::size_t i = 0; i < row.count; ++i) {
+      fit = fit && prefix_size(row, i) <= 7;
+    }
   }
   return fit;
+}
+static_assert(prefixes_fit(kOptions));
+
+constexpr EntryLinePlan make_entry_line_plan(const OptionTable& table) {
+  EntryLinePlan plan{make_written_plan(table.rows)};
+  std::size_t element = 0;
+  for (const OptionRow& row : table.rows) {
+    for (std::size_t i = 0; i < row.count; ++i) {
+      WrittenPrefix& p = plan.prefixes[element++];
+      const auto add = [&p](char c) { p.chars[p.size++] = c; };
+      add(' ');
+      add('/');
+      for (const char c : row.name) {
+        add(c);
+      }
+      if (row.kind == OptionKind::kDigitIndexed || row.kind == OptionKind::kNumberIndexed) {
+        if (i + 1 >= 10) {
+          add(static_cast<char>('0' + (i + 1) / 10));
+        }
+        add(static_cast<char>('0' + (i + 1) % 10));
+      }
+      add('=');
+    }
+  }
+  return plan;
 }
 
 // The function number, then a token for every field away from its default, in the option
@@ -67,8 +91,7 @@ void write_entry_line_with(const EntryLinePlan& plan, TextWriter& command,
 inline constexpr std::size_t kLongestEntryLine = 2048;
 constexpr std::size_t longest_line(const OptionTable& table) {
   std::size_t most = 3 + 8;
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    const OptionRow& row = table.rows[r];
+  for (const OptionRow& row : table.rows) {
     std::size_t widest = 0;
     switch (row.kind) {
       case OptionKind::kHot:
@@ -81,7 +104,7 @@ constexpr std::size_t longest_line(const OptionTable& table) {
         widest = row.width == Width::kByte ? 3 : row.width == Width::kWord ? 5 : 11;
     }
     for (std::size_t i = 0; i < row.count; ++i) {
-      most += table.prefixes[table.first_prefix[r] + i].size + widest;
+      most += prefix_size(row, i) + widest;
     }
   }
   return most;
@@ -91,6 +114,5 @@ static_assert(longest_line(kOptionTable) <= kLongestEntryLine);
 // The same line made at `line`, which has room for kLongestEntryLine characters, without its
 // line end; returns the line's end. For a program that shows the line rather than writes it.
 char* compose_entry_line(char* line, const std::uint8_t* record);
-static_assert(prefixes_fit(kOptionTable));
 
 }  // namespace menu

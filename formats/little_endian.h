@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace menu {
 
@@ -32,9 +34,24 @@ inline std::int32_t get_le32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(v);
 }
 
+// Eight bytes from p as one word, byte k in bits 8k to 8k + 7: a single load on a
+// little-endian machine, the bytes gathered one by one on another.
+inline std::uint64_t get_le64(const void* from) {
+  const auto* p = static_cast<const unsigned char*>(from);
+  std::uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (std::size_t k = 8; k-- > 0;) {
+      v = v << 8 | p[k];
+    }
+  }
+  return v;
+}
+
 // Arrays of words, element by element from p on. The stores take two words at a time, as the
 // long they make in the file: a word at a time, g++ 12 turns the loop into shuffles that cost
-// the joiner 63 instructions a record (bench/README.md).
+// the joiner 55 instructions a record (bench/README.md).
 template <std::size_t N>
 void put_le16s(std::uint8_t* p, const std::array<std::uint16_t, N>& words) {
   std::size_t i = 0;

@@ -9,6 +9,7 @@
 
 #include "formats/menu_record.h"
 #include "system/byte_io.h"
+#include "system/fatal.h"
 #include "system/platform.h"
 
 namespace menu {
@@ -32,6 +33,11 @@ class MenuWriter {
   std::array<std::uint32_t, marks_for(kWriteBufferSize, kRecordSize)> marks_;  // one per record
   ByteWriter bytes_;
 };
+
+// Fatal error 100 for the menu file `path`: the record at `offset` holds only `bytes_held` of
+// its bytes. The diagnostic names the record (1-based, the header record being 1).
+[[noreturn]] void fatal_short_record(std::string_view path, std::uint64_t offset,
+                                     std::uint64_t bytes_held);
 
 // A regular menu file whose size is not a whole number of records is fatal (100) as soon as it
 // is open, before anything is written, with the location reading would reach: the start of the

@@ -1,8 +1,9 @@
 // The option table: every option of a command-file entry line, in the order the splitter
 // writes them: its name, how the name is read, where its value lies in the record, the value
 // at which the splitter leaves it out and how its value is written. The joiner's entry line
-// reader and the splitter's entry line writer both work from this table alone; a new option
-// is a row here and its field in MenuRecord.
+// reader and the splitter's entry line writer both work from this table alone. A new option is
+// a row here and the other places README.md lists under "Adding an option" (its field in
+// MenuRecord, its offset, encode and decode, the manual's and README's lines, the fuzz model).
 #pragma once
 
 #include <array>
@@ -101,15 +102,8 @@ inline constexpr OptionRow kOptions[] = {
 };
 // clang-format on
 
-// How a token of an element starts as the splitter writes it: " /SEC=", " /N12=".
-struct TokenPrefix {
-  std::array<char, 8> chars{};
-  std::uint8_t size = 0;
-};
-
 // The rows of a table, built from them once: for each first letter of a name the rows whose
-// names start with it, in table order (`first[letter]`, then `next[row]`, kNoRow at the end),
-// and the token prefix of every element, row by row from `first_prefix[row]`.
+// names start with it, in table order (`first[letter]`, then `next[row]`, kNoRow at the end).
 inline constexpr std::size_t kMaxRows = 64;
 inline constexpr std::size_t kMaxElements = 256;
 inline constexpr std::uint8_t kNoRow = 255;
@@ -117,8 +111,6 @@ struct OptionTable {
   std::span<const OptionRow> rows;
   std::array<std::uint8_t, 26> first{};
   std::array<std::uint8_t, kMaxRows> next{};
-  std::array<std::uint16_t, kMaxRows> first_prefix{};
-  std::array<TokenPrefix, kMaxElements> prefixes{};
 };
 
 constexpr OptionTable make_option_table(std::span<const OptionRow> rows) {
@@ -129,27 +121,6 @@ constexpr OptionTable make_option_table(std::span<const OptionRow> rows) {
     const auto letter = static_cast<std::size_t>(rows[r].name.front() - 'A');
     table.next[r] = table.first[letter];
     table.first[letter] = static_cast<std::uint8_t>(r);
-  }
-  std::size_t element = 0;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const OptionRow& row = rows[r];
-    table.first_prefix[r] = static_cast<std::uint16_t>(element);
-    for (std::size_t i = 0; i < row.count; ++i) {
-      TokenPrefix& p = table.prefixes[element++];
-      const auto add = [&p](char c) { p.chars[p.size++] = c; };
-      add(' ');
-      add('/');
-      for (const char c : row.name) {
-        add(c);
-      }
-      if (row.kind == OptionKind::kDigitIndexed || row.kind == OptionKind::kNumberIndexed) {
-        if (i + 1 >= 10) {
-          add(static_cast<char>('0' + (i + 1) / 10));
-        }
-        add(static_cast<char>('0' + (i + 1) % 10));
-      }
-      add('=');
-    }
   }
   return table;
 }
@@ -188,30 +159,6 @@ constexpr bool well_formed(std::span<const OptionRow> rows) {
 static_assert(well_formed(kOptions));
 
 inline constexpr OptionTable kOptionTable = make_option_table(kOptions);
-
-// The bytes of a number row's field in `record`: its elements, each of the row's width.
-inline const unsigned char* field_bytes(const MenuRecord& record, const OptionRow& row) {
-  return reinterpret_cast<const unsigned char*>(&record) + row.offset;
-}
-
-// Element i (0-based) of a number row's field in `record`.
-inline std::int32_t load_element(const MenuRecord& record, const OptionRow& row, std::size_t i) {
-  const unsigned char* at = field_bytes(record, row) + i * static_cast<std::size_t>(row.width);
-  switch (row.width) {
-    case Width::kByte:
-      return *at;
-    case Width::kWord: {
-      std::uint16_t v;
-      std::memcpy(&v, at, sizeof v);
-      return v;
-    }
-    case Width::kLong:
-      break;
-  }
-  std::int32_t v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
 
 // Stores the low bits of `value` that element i of a number row's field takes; returns what
 // was stored.

@@ -206,7 +206,7 @@ struct TextWriter::Held {
   bool released = false;           // lines have gone out: no mark can come first
 };
 
-TextWriter::TextWriter(std::FILE* file, TextMode mode, std::string_view path)
+TextWriter::TextWriter(std::FILE* file, std::string_view path, TextMode mode)
     : bytes_(file, buffer_, marks_, path), path_(path) {
   if (mode == TextMode::kUtf8) {
     state_ = State::kUtf8;

@@ -18,16 +18,15 @@
 #include <utility>
 
 #include "formats/bounded_string.h"
-#include "formats/code_page_437.h"
 #include "formats/text_source.h"
 #include "system/byte_io.h"
+#include "system/code_page_437.h"
 #include "system/diagnostics.h"
 
 namespace menu {
 
 inline constexpr char kCR = '\r';
 inline constexpr char kLF = '\n';
-inline constexpr char kCtrlZ = '\x1A';
 
 class TextReader final : private Locator {
  public:
@@ -217,8 +216,9 @@ class TextReader final : private Locator {
 class TextWriter final : public Flushable {
  public:
   // `path` names the file in the diagnostic of a failure and in the note.
-  explicit TextWriter(std::FILE* file, TextMode mode = TextMode::kCodePage437,
-                      std::string_view path = {});
+  // The arguments come in TextReader's order.
+  explicit TextWriter(std::FILE* file, std::string_view path = {},
+                      TextMode mode = TextMode::kCodePage437);
   ~TextWriter();
 
   void write_line(std::string_view line) {
@@ -226,10 +226,18 @@ class TextWriter final : public Flushable {
     write(line);
     end_line();
   }
-  // A record's text: all N characters copied at once, the line end put after its length.
+  // A record's text: the N characters from `chars` on copied at once, the line ended after the
+  // first `size` of them (the splitter's display lines, straight from the record's bytes).
+  template <std::size_t N>
+  void write_record_text(const char* chars, std::size_t size) {
+    compose_line<N>([chars, size](char* line) {
+      std::memcpy(line, chars, N);
+      return line + size;
+    });
+  }
   template <std::size_t N>
   void write_line(const BoundedString<N>& text) {
-    compose_line<N>([&text](char* line) { return text.put_whole(line); });
+    write_record_text<N>(text.storage().data(), text.size());
   }
   // A line that compose(chars) makes in place: it returns the end of the line, and writes
   // nothing past chars + kMost. Made straight in the buffer when it has the room.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/code_page_437.h"
+#include "system/code_page_437.h"
 #include "system/console.h"
 #include "system/fatal.h"
 
@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kEnd = -1;
 constexpr int kBad = -2;
-constexpr std::uint8_t kCtrlZ = 0x1A;
 
 bool starts_with(Bytes chunk, std::string_view mark) {
   return chunk.size() >= mark.size() &&

@@ -26,6 +26,9 @@
 
 namespace menu {
 
+// The end of a DOS text file: nothing after it is read.
+inline constexpr char kCtrlZ = '\x1A';
+
 using Bytes = std::basic_string_view<std::uint8_t>;
 
 // How many bytes, from a file's first byte above 127, decide whether a file without a mark is

@@ -7,18 +7,11 @@ namespace menu {
 
 ElementSet written_elements(const WrittenPlan& plan, const std::uint8_t* bytes) {
   ElementSet written;
-  const Run* run = plan.runs.data();
-  std::uint64_t away = 0;  // of the run whose words are being read
-  for (std::size_t w = 0; w < plan.word_count; ++w) {
-    away |= away_elements(plan.words[w], bytes);
-    if (!plan.words[w].ends_run) {
-      continue;
+  for_each_written_run(plan, bytes, [&written](const Run& run, std::uint64_t away) {
+    for (; away != 0; away &= away - 1) {
+      written.add(run.element + static_cast<std::size_t>(std::countr_zero(away)));
     }
-    for (away |= run->always; away != 0; away &= away - 1) {
-      written.add(run->element + static_cast<std::size_t>(std::countr_zero(away)));
-    }
-    ++run;
-  }
+  });
   return written;
 }
 

@@ -10,13 +10,14 @@
 #include <cstring>
 #include <span>
 
+#include "formats/little_endian.h"
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
 
 namespace menu {
 
-// A set of a table's elements, numbered row by row in the table's order as its token prefixes
-// are: bit e % 64 of words[e / 64] stands for element e.
+// A set of a table's elements, numbered row by row in the table's order: bit e % 64 of
+// words[e / 64] stands for element e.
 struct ElementSet {
   std::array<std::uint64_t, kMaxElements / 64> words{};
 
@@ -49,13 +50,12 @@ struct RecordWord {
 
 // Elements that follow one another in the table and in the record, of one row or of rows next
 // to each other, with one form, at most 64: element `element` + i lies at `at` + i times the
-// width. Their bytes are the words `first_word` to `first_word` + `word_count` - 1. Bit i of
-// `always` is set when element `element` + i is written whatever it holds.
+// width. Their bytes are the plan's next `word_count` words, after the words of the runs before
+// it. Bit i of `always` is set when element `element` + i is written whatever it holds.
 struct Run {
   std::uint64_t always = 0;
   std::uint16_t element = 0;
   std::uint16_t at = 0;
-  std::uint16_t first_word = 0;
   std::uint8_t word_count = 0;
   std::uint8_t count = 0;
   RunForm form = RunForm::kByte;
@@ -75,6 +75,30 @@ constexpr WrittenPlan make_written_plan(std::span<const OptionRow> rows);
 // words follow one another in the plan: the elements of a run to write are those of its words
 // and those written always. Inline: it is called for every word of every record.
 inline std::uint64_t away_elements(const RecordWord& word, const std::uint8_t* bytes);
+
+// The one loop over the runs of a record: calls visit(run, away) for each run of `plan` that has
+// an element to write in the record `bytes`, in the plan's order, `away` having bit i set for
+// element i of the run to write. written_elements() and the splitter's entry line writer both
+// run it, so that the loop checked against the reference is the one the splitter ships.
+// Inline: it runs for every record.
+template <typename Visit>
+inline void for_each_written_run(const WrittenPlan& plan, const std::uint8_t* bytes,
+                                 Visit&& visit) {
+  const Run* run = plan.runs.data();
+  std::uint64_t away = 0;  // of the run whose words are being read
+  const RecordWord* const end = plan.words.data() + plan.word_count;
+  for (const RecordWord* word = plan.words.data(); word != end; ++word) {
+    away |= away_elements(*word, bytes);
+    if (!word->ends_run) {
+      continue;
+    }
+    if (away |= run->always; away != 0) {
+      visit(*run, away);
+      away = 0;
+    }
+    ++run;
+  }
+}
 
 // The elements of the record `bytes` whose token its entry line holds: every number element
 // away from its left-out value (a colour by its low four bits), every one of a row without a
@@ -167,7 +191,6 @@ constexpr void add_element(WrittenPlan& plan, const OptionRow& row, std::size_t 
     Run& run = plan.runs[plan.run_count++];
     run.element = static_cast<std::uint16_t>(number);
     run.at = static_cast<std::uint16_t>(at);
-    run.first_word = static_cast<std::uint16_t>(plan.word_count);
     run.form = form_of(row);
   }
   Run& run = plan.runs[plan.run_count - 1];
@@ -216,12 +239,8 @@ inline std::uint64_t nonzero_lanes(std::uint64_t away, const RecordWord& word) {
   return (top_bits >> word.top_shift) * word.gather >> word.down_shift;
 }
 
-static_assert(std::endian::native == std::endian::little,
-              "byte k of eight loaded from the record is bits 8k to 8k + 7 of the word");
-
 inline std::uint64_t away_elements(const RecordWord& word, const std::uint8_t* bytes) {
-  std::uint64_t held;
-  std::memcpy(&held, bytes + word.offset, sizeof held);
+  const std::uint64_t held = get_le64(bytes + word.offset);  // byte k in bits 8k to 8k + 7
   // Most words of most records hold their elements' left-out values.
   if (const std::uint64_t away = (held ^ word.quiet) & word.care; away != 0) {
     return nonzero_lanes(away, word) << word.shift;

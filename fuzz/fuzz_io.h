@@ -20,11 +20,11 @@
 #include <string_view>
 #include <utility>
 
-#include "formats/code_page_437.h"
 #include "formats/menu_file.h"
 #include "formats/text_file.h"
 #include "joiner/join.h"
 #include "splitter/split.h"
+#include "system/code_page_437.h"
 #include "system/fatal.h"
 
 namespace menu_fuzz {
@@ -202,8 +202,8 @@ inline Split split_in_memory(std::string_view menu_bytes,
   std::FILE* command_file = open_output(result.command);
   result.fatal = run_closing({display_file, command_file, menu_file}, [&](int& closed) {
     const Reused<menu::MenuReader, 0> menu(menu_file);
-    const Reused<menu::TextWriter, 0> display(display_file, mode);
-    const Reused<menu::TextWriter, 1> command(command_file, mode);
+    const Reused<menu::TextWriter, 0> display(display_file, std::string_view{}, mode);
+    const Reused<menu::TextWriter, 1> command(command_file, std::string_view{}, mode);
     menu::split(*menu, *display, *command);
     display->close();
     ++closed;

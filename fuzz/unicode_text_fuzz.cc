@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/code_page_437.h"
 #include "formats/text_source.h"
 #include "fuzz/fuzz_io.h"
+#include "system/code_page_437.h"
 
 namespace {
 

@@ -49,9 +49,6 @@ std::size_t skip_blanks(std::string_view text, std::size_t from) {
   return from;
 }
 
-// The token that starts at `start`, a character that is not a blank. Its name runs to the
-// first "=" of the whole text, which lies past the token when the token has none; its value
-// text is then the whole token.
 // The first "=" or blank at or after `from`, or the end of the text.
 std::size_t name_end(std::string_view text, std::size_t from) {
   for (; text.size() - from >= 8; from += 8) {
@@ -66,6 +63,9 @@ std::size_t name_end(std::string_view text, std::size_t from) {
   return from;
 }
 
+// The token that starts at `start`, a character that is not a blank. Its name runs to the
+// first "=" of the whole text, which lies past the token when the token has none; its value
+// text is then the whole token.
 Token token_at(std::string_view text, std::size_t start) {
   std::size_t equals = name_end(text, start);
   Token token{start, start, {}};

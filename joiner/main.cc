@@ -35,10 +35,10 @@ constexpr std::string_view kUsage[] = {
 
 int main(int argc, char** argv) {
   const menu::CommandLine line = menu::start_program(argc, argv, kBanner, kUsage);
-  const std::string base = menu::base_name(line.base_argument);
-  const std::string display_path = base + ".dis";
-  const std::string command_path = base + ".cmd";
-  const std::string menu_path = base + ".mnu";
+  const menu::MenuPaths paths = menu::menu_paths(line.base_argument);
+  const std::string& display_path = paths.display;
+  const std::string& command_path = paths.command;
+  const std::string& menu_path = paths.menu;
 
   // The menu file is opened only once both inputs have opened, and replaced only once it is
   // complete; it may be neither of them.

@@ -7,20 +7,16 @@
 #include <cstdint>
 #include <cstring>
 
-namespace menu::word_scan {
+#include "formats/little_endian.h"
 
-// The first byte of a word is its lowest: `p[0]` in the word loaded from p.
-static_assert(std::endian::native == std::endian::little, "words are loaded little-endian");
+namespace menu::word_scan {
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
-// The eight bytes from p on.
-inline std::uint64_t load(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
+// The eight bytes from p on, the first the word's lowest: `p[0]` in bits 0 to 7, whatever the
+// machine's byte order.
+inline std::uint64_t load(const char* p) { return get_le64(p); }
 
 // The bytes of `word` equal to c, each as the high bit of its byte. A borrow can mark a byte
 // after one that is equal, never one before: the lowest mark is always right.

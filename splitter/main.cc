@@ -34,10 +34,10 @@ int main(int argc, char** argv) {
   program.options = menu::kSplitterOptionSpellings;
   program.unknown_option = menu::Message::kUnknownSplitterOption;
   const menu::CommandLine line = menu::start_program(argc, argv, program);
-  const std::string base = menu::base_name(line.base_argument);
-  const std::string menu_path = base + ".mnu";
-  const std::string display_path = base + ".dis";
-  const std::string command_path = base + ".cmd";
+  const menu::MenuPaths paths = menu::menu_paths(line.base_argument);
+  const std::string& menu_path = paths.menu;
+  const std::string& display_path = paths.display;
+  const std::string& command_path = paths.command;
 
   // Opened read-only: nothing is written to it, and a read-only menu must still split. The
   // text files are opened only once it has opened and its size is a whole number of records,
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
   // With --utf8 both text files are written in UTF-8, with --cp437 as code page 437 bytes;
   // without either, as code page 437 bytes unless they would read back otherwise.
   const menu::TextMode mode = menu::text_mode(line.options);
-  static menu::TextWriter display(display_file, mode, display_path);
-  static menu::TextWriter command(command_file, mode, command_path);
+  static menu::TextWriter display(display_file, display_path, mode);
+  static menu::TextWriter command(command_file, command_path, mode);
   menu::split(records, display, command);
   display.close();
   command.close();

@@ -63,10 +63,7 @@ void split(MenuReader& records, TextWriter& display, TextWriter& command) {
     }
     // All the text's characters are copied at once; the line ends after its length.
     const std::string_view text = text_of(record + offset::text);
-    display.compose_line<kTextCapacity>([&text](char* line) {
-      std::memcpy(line, text.data(), kTextCapacity);
-      return line + text.size();
-    });
+    display.write_record_text<kTextCapacity>(text.data(), text.size());
     write_entry_line(command, record);
   }
 }

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "formats/code_page_437.h"
+#include "system/code_page_437.h"
 #include "system/fatal.h"
 #include "system/paths.h"
 #include "system/platform.h"
@@ -81,7 +81,7 @@ void hint_at_upper_case_extension(const std::string& path) {
   if (why == Message::kCannotOpen) {
     hint_at_upper_case_extension(path);
   }
-  std::exit(system_error_number(system_error));
+  exit_program(system_error_number(system_error));
 }
 
 // The outputs in the order opened, with the open error each would be reported with.
@@ -212,7 +212,7 @@ void hint_at_quotes(int argc, char** argv, int base_index) {
   if (argc < 2) {  // no argument at all: the usage text
     say(program.usage);
     tell_program(Message::kNoBaseName);
-    std::exit(kUsageErrorStatus);
+    exit_program(kUsageErrorStatus);
   }
   switch (line.why) {
     case CommandLine::Why::kNoBaseName:
@@ -226,7 +226,7 @@ void hint_at_quotes(int argc, char** argv, int base_index) {
       tell_program(Message::kExtraArgument, {printable(line.stray)});
       hint_at_quotes(argc, argv, line.base_index);
       say_on_stderr(compose(Message::kTryHelp, {program_name()}));
-      std::exit(kUsageErrorStatus);
+      exit_program(kUsageErrorStatus);
     case CommandLine::Why::kUtf8AndCp437:
       usage_failure(Message::kUtf8AndCp437, {});
     case CommandLine::Why::kNoValue:
@@ -243,7 +243,7 @@ void usage_failure(Message message, std::initializer_list<std::string_view> part
   }
   tell_program(message, parts);
   say_on_stderr(compose(Message::kTryHelp, {program_name()}));
-  std::exit(kUsageErrorStatus);
+  exit_program(kUsageErrorStatus);
 }
 
 void finish_conversion(const Options& options) {
@@ -251,7 +251,7 @@ void finish_conversion(const Options& options) {
   if (options.strict && warnings != 0) {
     discard_outputs();
     tell_program(Message::kStrictFailed, {std::to_string(warnings), warnings == 1 ? "" : "s"});
-    std::exit(kStrictStatus);
+    exit_program(kStrictStatus);
   }
   commit_outputs();
   say_unless_quiet(Message::kDone);
@@ -270,10 +270,10 @@ CommandLine start_program(int argc, char** argv, const Program& program) {
       break;
     case Request::kHelp:
       say(program.usage);
-      std::exit(0);
+      exit_program(0);
     case Request::kVersion:
       say(program.banner);
-      std::exit(0);
+      exit_program(0);
     case Request::kUsageError:
       usage_error(program, line, argc, argv);
   }
@@ -322,7 +322,7 @@ std::FILE* create_for_writing(const std::string& path, Message open_error,
     discard_outputs();
     say(open_error, {path});
     tell_program(Message::kNoTemporaryDirectory, {path, tmpdir, error_text(error)});
-    std::exit(system_error_number(error));
+    exit_program(system_error_number(error));
   }
   const platform::FileIdentity identity = platform::identity_of(file);
   for (const OpenFile& other : opened) {
@@ -330,7 +330,7 @@ std::FILE* create_for_writing(const std::string& path, Message open_error,
       discard_outputs();
       say(open_error, {path});
       tell_program(Message::kSameFile, {path, other.path});
-      std::exit(EINVAL);
+      exit_program(EINVAL);
     }
   }
   if (outputs_opened < std::size(output_names)) {
@@ -366,7 +366,7 @@ void commit_outputs() {
   if (failure.edited) {
     say(output_names[failure.output].open_error, {path});
     tell_program(Message::kEditsKept, {path, edits_source});
-    std::exit(EEXIST);
+    exit_program(EEXIST);
   }
   // A lack of room copying in place is 101. Old bytes that could not be written back are
   // named where they are kept.

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "formats/menu_record.h"
 #include "system/console.h"
 #include "system/diagnostics.h"
 #include "system/platform.h"
@@ -16,6 +15,16 @@ namespace {
 
 std::array<Flushable*, 8> open_writers{};
 FatalStop fatal_stop = nullptr;
+
+// Where every exit of a program comes, but the end of main and a keyboard break. At once (a
+// fatal stop): no handler runs and no file is closed, so the window is held here.
+[[noreturn]] void leave(int status, bool at_once) {
+  if (at_once) {
+    hold_own_window();
+    std::_Exit(status);
+  }
+  std::exit(status);
+}
 
 }  // namespace
 
@@ -74,18 +83,10 @@ void fatal_io_error(int number, std::uint64_t offset, std::string_view diagnosti
   if (fatal_stop != nullptr) {
     fatal_stop(number, offset);
   }
-  hold_own_window();
-  std::_Exit(number);
+  leave(number, true);
 }
 
-void fatal_short_record(std::string_view path, std::uint64_t offset, std::uint64_t bytes_held) {
-  Place place;
-  place.path = path;
-  place.record = offset / kRecordSize + 1;
-  fatal_io_error(
-      kShortRead, offset,
-      diagnostic(place, Kind::kError, Message::kShortRecord, {std::to_string(bytes_held)}));
-}
+void exit_program(int status) { leave(status, false); }
 
 void fatal_io_error(int number, std::uint64_t offset) {
   fatal_io_error(number, offset, program_diagnostic(Message::kStopped, {std::to_string(number)}));

@@ -1,4 +1,4 @@
-// The one way out once a program's files are open: the fatal I/O error.
+// The one way out of the programs: the fatal I/O error, and every exit before the end of main.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +18,15 @@ inline constexpr int kBadFunction = 106;  // the joiner's function number is not
 // such failure is the one reported, with its own diagnostic. Then every temporary output is
 // removed; no file is closed.
 [[noreturn]] void fatal_io_error(int number, std::uint64_t offset, std::string_view diagnostic);
-// The same with a diagnostic that gives the error number and the system's text for it.
+// The same with a diagnostic that gives only the error number ("stopped by error N"): for an
+// error without a text of its own, such as the viewer's picture running out of memory.
 [[noreturn]] void fatal_io_error(int number, std::uint64_t offset);
 
-// Fatal error 100 for the menu file `path`: the record at `offset` holds only `bytes_held` of
-// its bytes. The diagnostic names the record (1-based, the header record being 1).
-[[noreturn]] void fatal_short_record(std::string_view path, std::uint64_t offset,
-                                     std::uint64_t bytes_held);
+// The end of a program that stops without a fatal I/O error: a usage error, --help or
+// --version, a failed open, --strict's failure, edits kept. Exits with `status` as the end of
+// main does (C streams flushed, files closed), and the handler start_program() registers holds a
+// console window of the program's own open. fatal_io_error() ends in the same place, at once.
+[[noreturn]] void exit_program(int status);
 
 // In-process harnesses (fuzz targets) stop at a fatal error without ending the process: a stop
 // set here runs after the fatal line in place of the exit, and must not return (it throws or

@@ -1,4 +1,4 @@
-// Base name of a menu argument.
+// Base name of a menu argument, and the menu's three file paths.
 #include "system/paths.h"
 
 namespace menu {
@@ -23,6 +23,11 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 constexpr std::string_view kProgramNames[] = {"pageweld", "pagesnip", "pageview"};
 
 }  // namespace
+
+MenuPaths menu_paths(std::string_view argument) {
+  const std::string base = base_name(argument);
+  return {base + ".dis", base + ".cmd", base + ".mnu"};
+}
 
 std::string_view menu_name(std::string_view base) {
   const std::size_t separator = base.find_last_of("/\\:");

@@ -1,4 +1,4 @@
-// The base name of a program's argument, from which its three file paths are formed.
+// The base name of a program's argument, and the three file paths formed from it.
 #pragma once
 
 #include <string>
@@ -11,6 +11,15 @@ namespace menu {
 // base name whole: "main.v2" and "v1.2" stay as they are, so that a dotted name never selects
 // another menu's files.
 std::string base_name(std::string_view argument);
+
+// The three files of the menu a program's argument names: the base name (base_name()) with
+// ".dis", ".cmd" and ".mnu".
+struct MenuPaths {
+  std::string display;
+  std::string command;
+  std::string menu;
+};
+MenuPaths menu_paths(std::string_view argument);
 
 // The menu's own name in a base name: what follows the last '/', '\' or drive's ':', as
 // Windows separates a path ("C:\menus\main" is "main").

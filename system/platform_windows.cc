@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/code_page_437.h"
+#include "system/code_page_437.h"
 #include "system/output_steps.h"
 #include "system/platform.h"
 

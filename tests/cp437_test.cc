@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "formats/code_page_437.h"
 #include "gtest/gtest.h"
+#include "system/code_page_437.h"
 
 namespace menu {
 namespace {

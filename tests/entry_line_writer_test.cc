@@ -6,6 +6,7 @@
 
 #include "formats/option_table.h"
 #include "gtest/gtest.h"
+#include "tests/option_rows.h"
 #include "tests/temp_files.h"
 
 namespace menu {
@@ -94,7 +95,8 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
       if (r == set) {
         line += token(row, i, value);
       } else if (row.is_number() && !row.has_left_out) {
-        line += token(row, 0, load_element(MenuRecord{}, row, 0) & (row.low_nibble ? 15 : -1));
+        line += token(row, 0,
+                      test_rows::load_element(MenuRecord{}, row, 0) & (row.low_nibble ? 15 : -1));
       }
     }
     return line + "\r\n";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 
 #include "formats/menu_record.h"
@@ -41,5 +42,25 @@ inline constexpr OptionRow kLongRun[] = {
     {"C", OptionKind::kNumberIndexed, 14, offsetof(MenuRecord, ST), offset::ST},
 };
 static_assert(well_formed(kLongRun));
+
+// Element i of a number row's field as MenuRecord holds it.
+inline std::int32_t load_element(const MenuRecord& record, const OptionRow& row, std::size_t i) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(&record) + row.offset +
+                            i * static_cast<std::size_t>(row.width);
+  switch (row.width) {
+    case Width::kByte:
+      return *at;
+    case Width::kWord: {
+      std::uint16_t v;
+      std::memcpy(&v, at, sizeof v);
+      return v;
+    }
+    case Width::kLong:
+      break;
+  }
+  std::int32_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
 
 }  // namespace menu::test_rows

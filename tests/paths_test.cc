@@ -52,6 +52,14 @@ TEST(BaseName, DropsOnlyAMenuExtensionAtTheEnd) {
 // A menu named like a program: its last component, after any separator Windows has, is one of
 // the three program names in any case; a longer or shorter name, or one in a folder named so,
 // is not.
+TEST(MenuPaths, AreTheBaseNameWithEachExtension) {
+  const MenuPaths paths = menu_paths("menus/Main.v2.CMD");
+  EXPECT_EQ(paths.display, "menus/Main.v2.dis");
+  EXPECT_EQ(paths.command, "menus/Main.v2.cmd");
+  EXPECT_EQ(paths.menu, "menus/Main.v2.mnu");
+  EXPECT_EQ(menu_paths("v1.2").menu, "v1.2.mnu");
+}
+
 TEST(MenuName, IsNamedLikeAProgramOnlyWhenItsLastComponentIsOne) {
   const std::tuple<std::string_view, std::string_view, bool> cases[] = {
       {"pageweld", "pageweld", true},

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -220,6 +221,12 @@ TEST(TextReader, EndOfLineAndEndOfFileTests) {
   reader.close();
 }
 
+// The reader and the writer take the path, then the mode: a call in the other order does not
+// compile.
+static_assert(std::is_constructible_v<TextWriter, std::FILE*, const char*, TextMode>);
+static_assert(!std::is_constructible_v<TextWriter, std::FILE*, TextMode, const char*>);
+static_assert(!std::is_constructible_v<TextReader, std::FILE*, TextMode, const char*>);
+
 TEST(TextWriter, EndsEveryLineWithCrLfAndNothingAfterTheLast) {
   TempDir dir;
   TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"));
@@ -295,7 +302,7 @@ TEST(TextWriter, UndecidedPast64KiBWritesTheRestInUtf8WithoutAMark) {
     for (const bool ctrl_z : {false, true}) {
       SCOPED_TRACE(std::string(whole ? "whole" : "pieces") + (ctrl_z ? ", Ctrl-Z" : ""));
       TempDir dir;
-      TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"), TextMode::kDecide, "t");
+      TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"), "t", TextMode::kDecide);
       const auto line = [&writer, whole](const std::string& text) {
         if (whole) {
           writer.write_line(BoundedString<135>(text));

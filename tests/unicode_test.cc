@@ -4,7 +4,7 @@
 // replaced, and a --utf8 split is the code page 437 split in UTF-8.
 #include <cerrno>
 
-#include "formats/code_page_437.h"
+#include "system/code_page_437.h"
 #include "tests/end_to_end.h"
 
 namespace menu_test {

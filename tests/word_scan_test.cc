@@ -21,6 +21,11 @@ void expect_same(const std::string& bytes) {
   EXPECT_EQ(digits.value, expected.value);
 }
 
+// A word's first byte is its lowest, whatever the machine's byte order.
+TEST(WordScan, LoadsTheFirstByteAsTheLowest) {
+  EXPECT_EQ(load("\x01\x02\x03\x04\x05\x06\x07\x88"), 0x8807060504030201u);
+}
+
 // Every place of the first "=" or blank, and of the first byte that ends the digits, with the
 // bytes next to the digits in value ('/' and ':') and ones whose high bit is set.
 TEST(WordScan, FindsTheFirstStopAtEveryPlace) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "formats/code_page_437.h"
 #include "formats/entry_line_writer.h"
+#include "system/code_page_437.h"
 
 namespace menu::view {
 namespace {

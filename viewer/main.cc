@@ -56,13 +56,13 @@ int screen_rows(std::string_view rows) {
 // NAME and NAME.mnu read the menu file, NAME.dis the display file.
 menu::view::Source source_of(std::string_view argument, const menu::Options& options) {
   menu::view::Source source;
-  const std::string base = menu::base_name(argument);
-  std::string extension(argument.substr(base.size()));
+  std::string extension(argument.substr(menu::base_name(argument).size()));
   for (char& c : extension) {
     c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   source.display_file = extension == ".dis";
-  source.path = base + (source.display_file ? ".dis" : ".mnu");
+  const menu::MenuPaths paths = menu::menu_paths(argument);
+  source.path = source.display_file ? paths.display : paths.menu;
   // The one place the options choose how a display file is read: as the joiner reads it.
   source.mode = menu::text_mode(options);
   return source;

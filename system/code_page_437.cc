@@ -1,5 +1,5 @@
 // The way back from a character to its code page 437 byte.
-#include "formats/code_page_437.h"
+#include "system/code_page_437.h"
 
 #include <algorithm>
 #include <array>
