@@ -360,13 +360,15 @@ cuts() {
   } >c.dis
   printf 'old' >c.mnu
 }
-# A menu whose entry has a colour above 15, split over old text files.
+# A menu whose entry has a colour above 15, split over old text files (older than the menu: no
+# edits to keep, whatever the clock's tick).
 high_colour() {
   printf '7 0 m\r\n5 /FGC=16 /BGC=200\r\n' >h.cmd
   printf 'one\r\n' >h.dis
   "$linux_pageweld" h >/dev/null
   printf 'old\r\n' >h.dis
   printf '7 0 old\r\n' >h.cmd
+  touch -d '-2 hours' h.dis h.cmd
 }
 spaced_name() { cp "$examples"/main.dis 'my menus.dis'; cp "$examples"/main.cmd 'my menus.cmd'; }
 utf16_without_mark() { cp "$examples"/main.dis u.dis; iconv -f CP437 -t UTF-16LE "$examples"/main.cmd >u.cmd; }
