@@ -149,11 +149,10 @@ TokenValue read_token_value(std::string_view text, const Token& token, const Opt
   if (number.is_number && (end == text.size() || text[end] == ' ')) {
     return {number.value, past(text, end)};
   }
-  // Not a number: the warning names the whole value text.
+  // Not a number: the warning names the whole value text. Read again to its blank, the value
+  // text would stop where the number above stopped, so it is not a number either.
   const std::size_t value_end = end_of_token(text, end);
-  if (const auto value = read_value(text.substr(token.value, value_end - token.value))) {
-    return {*value, past(text, value_end)};
-  }
+  say_quoting(Message::kNotANumber, text.substr(token.value, value_end - token.value));
   value_not_a_number(text, token, element_of(row, index));
   return {0, past(text, value_end)};
 }
