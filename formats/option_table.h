@@ -114,18 +114,17 @@ inline constexpr std::uint8_t kNoRow = 255;
 inline constexpr std::size_t kLetterCells = 27;  // 0 for no letter, then A to Z
 inline constexpr std::size_t kNameCells = kLetterCells * kLetterCells * kLetterCells;
 
-// The cell of a character of a name: its letter's place in the alphabet from 1, either case,
-// or 0.
-constexpr std::size_t letter_cell(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 'A' && u <= 'Z') {
-    return u - 'A' + 1u;
+// The cell of each character of a name: its letter's place in the alphabet from 1, either
+// case, or 0.
+inline constexpr auto kLetterCell = [] {
+  std::array<std::uint8_t, 256> cells{};
+  for (std::size_t letter = 0; letter < 26; ++letter) {
+    cells['A' + letter] = static_cast<std::uint8_t>(letter + 1);
+    cells['a' + letter] = static_cast<std::uint8_t>(letter + 1);
   }
-  if (u >= 'a' && u <= 'z') {
-    return u - 'a' + 1u;
-  }
-  return 0;
-}
+  return cells;
+}();
+constexpr std::size_t letter_cell(char c) { return kLetterCell[static_cast<unsigned char>(c)]; }
 
 // The place in `row_of` of a name's three characters.
 constexpr std::size_t name_index(char first, char second, char third) {
