@@ -115,7 +115,8 @@ inline constexpr std::size_t kLetterCells = 27;  // 0 for no letter, then A to Z
 inline constexpr std::size_t kNameCells = kLetterCells * kLetterCells * kLetterCells;
 
 // The cell of each character of a name: its letter's place in the alphabet from 1, either
-// case, or 0.
+// case, or 0. One load a character: two range tests a character made the dense join slower
+// than the chain of rows by first letter that the table replaced (bench/README.md).
 inline constexpr auto kLetterCell = [] {
   std::array<std::uint8_t, 256> cells{};
   for (std::size_t letter = 0; letter < 26; ++letter) {
