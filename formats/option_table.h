@@ -102,25 +102,62 @@ inline constexpr OptionRow kOptions[] = {
 };
 // clang-format on
 
-// The rows of a table, built from them once: for each first letter of a name the rows whose
-// names start with it, in table order (`first[letter]`, then `next[row]`, kNoRow at the end).
+// The rows of a table, built from them once, and the row each name reads: `row_of[name_index]`
+// for the three characters of a token's name, upper-cased and blank-padded, or kNoRow. A row
+// takes every name that has its letters: all three of a whole name (SEC), the first two of a
+// prefix (NF: NF1, NFX), the first of a letter (N: N5, N$A); the first row in table order that
+// takes a name reads it. Names are letters only, so a character in a name matches a row only
+// as its letter: any other is one "no letter" cell.
 inline constexpr std::size_t kMaxRows = 64;
 inline constexpr std::size_t kMaxElements = 256;
 inline constexpr std::uint8_t kNoRow = 255;
+inline constexpr std::size_t kLetterCells = 27;  // 0 for no letter, then A to Z
+inline constexpr std::size_t kNameCells = kLetterCells * kLetterCells * kLetterCells;
+
+// The cell of each character of a name: its letter's place in the alphabet from 1, either
+// case, or 0. One load a character: two range tests a character made the dense join slower
+// than the chain of rows by first letter that the table replaced (bench/README.md).
+inline constexpr auto kLetterCell = [] {
+  std::array<std::uint8_t, 256> cells{};
+  for (std::size_t letter = 0; letter < 26; ++letter) {
+    cells['A' + letter] = static_cast<std::uint8_t>(letter + 1);
+    cells['a' + letter] = static_cast<std::uint8_t>(letter + 1);
+  }
+  return cells;
+}();
+constexpr std::size_t letter_cell(char c) { return kLetterCell[static_cast<unsigned char>(c)]; }
+
+// The place in `row_of` of a name's three characters.
+constexpr std::size_t name_index(char first, char second, char third) {
+  return (letter_cell(first) * kLetterCells + letter_cell(second)) * kLetterCells +
+         letter_cell(third);
+}
+
 struct OptionTable {
   std::span<const OptionRow> rows;
-  std::array<std::uint8_t, 26> first{};
-  std::array<std::uint8_t, kMaxRows> next{};
+  std::array<std::uint8_t, kNameCells> row_of{};
 };
 
+// Each row, from the last to the first, marks the names it takes, so that an earlier row's
+// mark stays. A row's free places take every cell, "no letter" too.
 constexpr OptionTable make_option_table(std::span<const OptionRow> rows) {
   OptionTable table{rows};
-  table.first.fill(kNoRow);
-  table.next.fill(kNoRow);
+  table.row_of.fill(kNoRow);
   for (std::size_t r = rows.size(); r-- > 0;) {
-    const auto letter = static_cast<std::size_t>(rows[r].name.front() - 'A');
-    table.next[r] = table.first[letter];
-    table.first[letter] = static_cast<std::uint8_t>(r);
+    const std::string_view name = rows[r].name;
+    const std::size_t first = letter_cell(name[0]);
+    for (std::size_t second = 0; second < kLetterCells; ++second) {
+      if (name.size() >= 2 && second != letter_cell(name[1])) {
+        continue;
+      }
+      for (std::size_t third = 0; third < kLetterCells; ++third) {
+        if (name.size() == 3 && third != letter_cell(name[2])) {
+          continue;
+        }
+        table.row_of[(first * kLetterCells + second) * kLetterCells + third] =
+            static_cast<std::uint8_t>(r);
+      }
+    }
   }
   return table;
 }

@@ -8,7 +8,9 @@
 // a number or nothing, and a MIS text last; one to three blanks between tokens.
 //
 // Property: read_entry_line gives exactly the record and the warnings that the rules give,
-// worked out here from each token as it was made, with a table of the options of its own.
+// worked out here from each token as it was made, with a table of the options of its own; and
+// the name table gives for the input's first three bytes the row that a reading of the rows
+// character by character gives.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "fuzz/fuzz_io.h"
 #include "fuzz/reference_number.h"
 #include "joiner/entry_line_reader.h"
+#include "tests/option_rows.h"
 
 namespace {
 
@@ -183,6 +186,16 @@ void expect_number_token(Expected& e, const std::string& name_written, std::stri
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = (menu_fuzz::start_harness(), true);
   static_cast<void>(started);
+  // The name table against the name read character by character, for the input's first
+  // three bytes taken as a name.
+  if (size >= 3) {
+    const char name[3] = {static_cast<char>(data[0]), static_cast<char>(data[1]),
+                          static_cast<char>(data[2])};
+    if (menu::kOptionTable.row_of[menu::name_index(name[0], name[1], name[2])] !=
+        menu::test_rows::row_by_letters(menu::kOptions, name)) {
+      __builtin_trap();
+    }
+  }
   Choices c(data, size);
   Expected e;
   e.record.function = c.pick(3) == 0 ? 0 : static_cast<std::uint8_t>(c.pick(256));

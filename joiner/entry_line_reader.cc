@@ -149,11 +149,10 @@ TokenValue read_token_value(std::string_view text, const Token& token, const Opt
   if (number.is_number && (end == text.size() || text[end] == ' ')) {
     return {number.value, past(text, end)};
   }
-  // Not a number: the warning names the whole value text.
+  // Not a number: the warning names the whole value text. Read again to its blank, the value
+  // text would stop where the number above stopped, so it is not a number either.
   const std::size_t value_end = end_of_token(text, end);
-  if (const auto value = read_value(text.substr(token.value, value_end - token.value))) {
-    return {*value, past(text, value_end)};
-  }
+  say_quoting(Message::kNotANumber, text.substr(token.value, value_end - token.value));
   value_not_a_number(text, token, element_of(row, index));
   return {0, past(text, value_end)};
 }
@@ -405,36 +404,12 @@ std::size_t read_text_option(const OptionRow& row, std::string_view text, const 
   return next;
 }
 
-// A row takes a token when the token's name has the row's letters, blank-padded as a Name
-// is: all three of a whole name (SEC), two of a prefix that takes every name it starts (NF),
-// one of a letter that takes the rest of its names with an index (N).
-// The first letters agree already: the row is one under the name's first letter. A table's
-// names have one to three letters.
-bool takes(const OptionRow& row, const Name& name) {
-  const std::string_view letters = row.name;
-  switch (letters.size()) {
-    case 3:
-      return name.chars[1] == letters[1] && name.chars[2] == letters[2];
-    case 2:
-      return name.chars[1] == letters[1];
-    default:
-      return true;
-  }
-}
-
-// The row that reads a token named `name`: the first under its first letter whose letters
-// the name has; nullptr when no row takes the name.
+// The row that reads a token named `name`, from the table's cell of its three characters;
+// nullptr when no row takes the name. A name's characters are upper-cased already, and a
+// short name is padded with blanks, which no row's letters match.
 const OptionRow* row_for(const OptionTable& table, const Name& name) {
-  const auto letter = static_cast<unsigned char>(name.chars[0] - 'A');
-  if (letter >= table.first.size()) {
-    return nullptr;
-  }
-  for (std::uint8_t i = table.first[letter]; i != kNoRow; i = table.next[i]) {
-    if (takes(table.rows[i], name)) {
-      return &table.rows[i];
-    }
-  }
-  return nullptr;
+  const std::uint8_t row = table.row_of[name_index(name.chars[0], name.chars[1], name.chars[2])];
+  return row == kNoRow ? nullptr : &table.rows[row];
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
@@ -61,6 +63,26 @@ inline std::int32_t load_element(const MenuRecord& record, const OptionRow& row,
   std::int32_t v;
   std::memcpy(&v, at, sizeof v);
   return v;
+}
+
+// The row a token's name reads, found character by character: the first row, in table
+// order, whose letters the name starts with, its lower-case letters taken as upper case;
+// kNoRow when none does.
+inline std::uint8_t row_by_letters(std::span<const OptionRow> rows, const char (&name)[3]) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    bool takes = true;
+    for (std::size_t i = 0; i < rows[r].name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+      }
+      takes = takes && c == rows[r].name[i];
+    }
+    if (takes) {
+      return static_cast<std::uint8_t>(r);
+    }
+  }
+  return kNoRow;
 }
 
 }  // namespace menu::test_rows

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "formats/entry_line_writer.h"
 #include "gtest/gtest.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr OptionTable kWithReserved = make_option_table(test_rows::kWithReserved);
 static_assert(longest_line(kWithReserved) <= kLongestEntryLine);
 constexpr EntryLinePlan kWithReservedPlan = make_entry_line_plan(kWithReserved);
+constexpr OptionTable kBackwardTable = make_option_table(test_rows::kBackward);
 
 constexpr std::size_t kReserved = std::tuple_size_v<decltype(MenuRecord::reserved)>;
 const std::string kLast = std::to_string(kReserved);      // the last element's index
@@ -87,6 +90,51 @@ TEST(OptionTable, ARowAddedSurvivesTheRoundTrip) {
   read_entry_line_with(kWithReserved, text.substr(text.find(' ')), back);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(back, record) << line;
+}
+
+// The name table against the name read character by character: every printable character
+// in each of the three places, and every byte value in each place beside the letters of both
+// cases, the blank that pads a short name and a digit; for the programs' table, one whose
+// extra row comes first, and one in which "N" comes before "NF" and takes its names.
+TEST(OptionTable, TheNameTableIsTheRowsReadInOrder) {
+  const std::array<std::pair<std::span<const OptionRow>, const OptionTable*>, 3> tables{{
+      {kOptions, &kOptionTable},
+      {test_rows::kWithReserved, &kWithReserved},
+      {test_rows::kBackward, &kBackwardTable},
+  }};
+  std::string others = " 0";
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    others += c;
+    others += static_cast<char>(c - 'A' + 'a');
+  }
+  for (const auto& [rows, table] : tables) {
+    std::size_t mismatches = 0;
+    const auto check = [&, rows = rows, table = table](char a, char b, char c) {
+      const char name[3] = {a, b, c};
+      const std::uint8_t want = test_rows::row_by_letters(rows, name);
+      if (table->row_of[name_index(a, b, c)] != want && ++mismatches <= 5) {
+        ADD_FAILURE() << "name " << std::string(name, 3) << " wants row " << int{want};
+      }
+    };
+    for (int a = ' '; a < 127; ++a) {
+      for (int b = ' '; b < 127; ++b) {
+        for (int c = ' '; c < 127; ++c) {
+          check(static_cast<char>(a), static_cast<char>(b), static_cast<char>(c));
+        }
+      }
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+      const char x = static_cast<char>(byte);
+      for (const char o : others) {
+        for (const char p : others) {
+          check(x, o, p);
+          check(o, x, p);
+          check(o, p, x);
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0u);
+  }
 }
 
 }  // namespace
