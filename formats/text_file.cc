@@ -161,11 +161,14 @@ std::size_t TextReader::read_line(char* out, std::size_t capacity) {
     if (chunk.empty()) {
       return kept;
     }
-    // The line ends at the first CR (or LF, in an LF-ended file) or Ctrl-Z.
-    std::size_t n = std::min(end_of(chunk, chunk.size(), kCR), before_ctrl_z(chunk));
+    // The line ends at the first CR (or LF, in an LF-ended file) or Ctrl-Z. Each search stops
+    // where the one before found an end, so none runs past the line: in an LF-ended file,
+    // which may hold no CR at all, the LF is looked for before the CR.
+    std::size_t n = before_ctrl_z(chunk);
     if (lf_ends_line) {
       n = end_of(chunk, n, kLF);
     }
+    n = end_of(chunk, n, kCR);
     line_length_ += n;
     const std::size_t take = std::min(n, capacity - kept);
     std::memcpy(out + kept, chunk.data(), take);

@@ -17,8 +17,13 @@ ByteReader::ByteReader(std::FILE* file, std::string_view path) : file_(file), pa
 bool ByteReader::refill() {
   base_ += end_;
   pos_ = 0;
+  end_ = 0;
+  if (ended_) {
+    return false;
+  }
   errno = 0;
   end_ = std::fread(buf_.data(), 1, buf_.size(), file_);
+  ended_ = std::feof(file_) != 0;
   if (end_ == 0 && std::ferror(file_)) {
     const int error = errno;
     fatal_io_error(system_error_number(error), base_,
@@ -45,9 +50,13 @@ std::basic_string_view<std::uint8_t> ByteReader::look_ahead() {
   base_ += pos_;
   pos_ = 0;
   end_ = held;
-  errno = 0;
   const std::size_t wanted = buf_.size() - held;
-  const std::size_t got = std::fread(buf_.data() + held, 1, wanted, file_);
+  std::size_t got = 0;
+  errno = 0;
+  if (!ended_) {
+    got = std::fread(buf_.data() + held, 1, wanted, file_);
+    ended_ = std::feof(file_) != 0;
+  }
   if (got < wanted && std::ferror(file_)) {
     const int error = errno;
     const std::uint64_t at = base_ + held + got;

@@ -82,6 +82,9 @@ class ByteReader {
   std::uint64_t base_ = 0;  // file offset of buf_[0]
   std::string path_;
   std::array<std::uint8_t, kBufferSize> buf_;
+  // The file's end has been met: no read after it is asked of the system (a line of one file
+  // read past the end of the other would otherwise cost a read() each).
+  bool ended_ = false;
 };
 
 class ByteWriter final : public Flushable {
