@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "formats/menu_record.h"
 #include "tests/test_support.h"
@@ -11,6 +12,11 @@ namespace menu_test {
 
 inline constexpr const char* kPageweld = PAGEWELD_PATH;
 inline constexpr const char* kPagesnip = PAGESNIP_PATH;
+// The program to run with a library preloaded (LD_PRELOAD): the shipped programs are static,
+// and a static program loads none, so these tests run copies linked to the shared C library.
+inline const char* preloadable(std::string_view program) {
+  return program == kPageweld ? PRELOADABLE_PAGEWELD_PATH : PRELOADABLE_PAGESNIP_PATH;
+}
 inline const std::string kWeldBanner = "PAGEWELD version 0.2\n";
 inline const std::string kSnipBanner = "PAGESNIP version 0.2\n";
 inline const std::string kDone = "Few, its done.\n";
