@@ -12,8 +12,9 @@ namespace menu_test {
 
 inline constexpr const char* kPageweld = PAGEWELD_PATH;
 inline constexpr const char* kPagesnip = PAGESNIP_PATH;
-// The program to run with a library preloaded (LD_PRELOAD): the shipped programs are static,
-// and a static program loads none, so these tests run copies linked to the shared C library.
+// The program to run with a library preloaded (LD_PRELOAD, or valgrind's allocator): the
+// shipped programs may be static (static-pie), and a static program loads none, so these tests
+// run copies built from the same objects and linked to the shared C library.
 inline const char* preloadable(std::string_view program) {
   return program == kPageweld ? PRELOADABLE_PAGEWELD_PATH : PRELOADABLE_PAGESNIP_PATH;
 }

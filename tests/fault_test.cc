@@ -1158,7 +1158,8 @@ TEST(Memcheck, BothProgramsOnTheExampleMenuHaveNoErrorAndNoLeak) {
       "valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all "
       "--errors-for-leak-kinds=all --log-file=" +
       shell_quote((dir / "valgrind.log").string());
-  for (const char* program : {kPageweld, kPagesnip}) {
+  // valgrind preloads its own allocator, which a static program cannot take.
+  for (const char* program : {preloadable(kPageweld), preloadable(kPagesnip)}) {
     SCOPED_TRACE(program);
     RunResult r = run(dir.path(), program, {"main"}, memcheck);
     std::string log = read_file(dir / "valgrind.log");
