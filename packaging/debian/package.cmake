@@ -32,8 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Depends: computed from the programs' shared libraries (libc6; libstdc++6 and libgcc-s1 too
-# when MENU_STATIC_RUNTIME is OFF).
+# Depends: computed from the programs' shared libraries: none for static-pie programs
+# (MENU_STATIC_PIE), libc6 without it, and libstdc++6 and libgcc-s1 too when
+# MENU_STATIC_RUNTIME is OFF.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Debian's policy beyond the installed tree: compressed manual pages, changelog.gz and the
