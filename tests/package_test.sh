@@ -141,11 +141,13 @@ case $mode in
     needed=$(for program in "${programs[@]}"; do
       readelf -d "$work/root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
     done | LC_ALL=C sort -u | tr '\n' ' ')
-    case $needed in
-      "") [ -z "$depends" ] || fail "static programs, yet Depends: $depends" ;;
-      "libc.so.6 ") [[ $depends == *libc6* ]] || fail "Depends lacks libc6: $depends" ;;
-      *) fail "the programs load other libraries than the C library: $needed" ;;
-    esac
+    if [ -z "$needed" ]; then
+      [ -z "$depends" ] || fail "static programs, yet Depends: $depends"
+    else
+      [[ $depends == *libc6* ]] || fail "Depends lacks libc6: $depends"
+      others=$(tr ' ' '\n' <<<"$needed" | grep -vxE 'libc\.so\.6|ld-linux[-a-z0-9_]*\.so\.[0-9]+|' || true)
+      [ -z "$others" ] || fail "the programs load other libraries than the C library's: $others"
+    fi
     runs_the_example "$work/root/usr"
     doc=$work/root/usr/share/doc/pageweld
     # Compressed as gzip -9n does it: no name and no time stamp in the header, so the same
