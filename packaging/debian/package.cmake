@@ -76,7 +76,7 @@ endif()
 # lintian takes a static-pie program, which names no library it needs, for a shared library
 # that does not say what it was linked with.
 file(READ ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides overrides)
-if(MENU_LINKER_STATIC_PIE)
+if(MENU_PROGRAMS_STATIC_PIE)
   string(APPEND overrides "\n# The programs are static position-independent executables: programs, not shared\n"
                           "# libraries, and they need no library.\n")
   foreach(program IN LISTS CPACK_PAGEWELD_PROGRAMS)
