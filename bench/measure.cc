@@ -1,8 +1,9 @@
 // measure: runs a command once and prints its wall time and peak resident memory.
 //
-//   measure COMMAND [ARG...]   prints "<wall nanoseconds> <peak RSS KiB>"
+//   measure [--out FILE] COMMAND [ARG...]   prints "<wall nanoseconds> <peak RSS KiB>"
 //
-// The command's standard output goes to /dev/null. The kernel counts the memory a process
+// The command's standard output goes to /dev/null, or with --out to FILE (made empty first);
+// its standard error is measure's own. The kernel counts the memory a process
 // held before it called exec into its peak, so the runner is linked statically and kept small:
 // a bigger parent (a script interpreter) would show its own size as every command's peak.
 #include <fcntl.h>
@@ -11,11 +12,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: measure COMMAND [ARG...]\n", stderr);
+  const char* out = "/dev/null";
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--out") == 0) {
+    out = argv[2];
+    first = 3;
+  }
+  if (argc <= first) {
+    std::fputs("usage: measure [--out FILE] COMMAND [ARG...]\n", stderr);
     return 2;
   }
   timespec start{};
@@ -27,11 +35,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, 1) < 0) {
+    const int output = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (output < 0 || dup2(output, 1) < 0) {
       _exit(126);
     }
-    execv(argv[1], argv + 1);
+    execv(argv[first], argv + first);
     _exit(127);
   }
   int status = 0;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "formats/menu_record.h"
 #include "tests/test_support.h"
@@ -11,6 +12,12 @@ namespace menu_test {
 
 inline constexpr const char* kPageweld = PAGEWELD_PATH;
 inline constexpr const char* kPagesnip = PAGESNIP_PATH;
+// The program to run with a library preloaded (LD_PRELOAD, or valgrind's allocator): the
+// shipped programs may be static (static-pie), and a static program loads none, so these tests
+// run copies built from the same objects and linked to the shared C library.
+inline const char* preloadable(std::string_view program) {
+  return program == kPageweld ? PRELOADABLE_PAGEWELD_PATH : PRELOADABLE_PAGESNIP_PATH;
+}
 inline const std::string kWeldBanner = "PAGEWELD version 0.2\n";
 inline const std::string kSnipBanner = "PAGESNIP version 0.2\n";
 inline const std::string kDone = "Few, its done.\n";

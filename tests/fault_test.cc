@@ -519,8 +519,8 @@ TEST(FailedSync, IsFatalAtTheEndOfTheFileAndReplacesNothing) {
       } else {
         write_file(dir / "main.mnu", menu);
       }
-      const Files f =
-          read_back(dir, run(dir.path(), program, {"main"}, preload + std::to_string(error)));
+      const Files f = read_back(
+          dir, run(dir.path(), preloadable(program), {"main"}, preload + std::to_string(error)));
       // The joiner's one output, the splitter's first: the display file.
       const std::uint64_t end = joiner ? menu.size() : split(menu).display.size();
       EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(number, end));
@@ -547,7 +547,7 @@ TEST(ShortWrite, WriteThatStoresNothingAndNamesNoReasonIs101) {
     write_file(dir / "main.dis", joiner ? m.display : "old display\r\n");
     write_file(dir / "main.cmd", joiner ? m.command : "7 0 old\r\n");
     write_file(dir / "main.mnu", joiner ? "old menu" : join(m).menu);
-    const Files f = read_back(dir, run(dir.path(), program, {"main"}, preload));
+    const Files f = read_back(dir, run(dir.path(), preloadable(program), {"main"}, preload));
     EXPECT_EQ(f.run.out, (joiner ? kWeldBanner : kSnipBanner) + fatal(101, 0));
     EXPECT_EQ(f.run.err, std::string(joiner ? "pageweld: main.mnu" : "pagesnip: main.cmd") +
                              ": cannot write at byte 0: the file took only part of what was "
@@ -1158,7 +1158,8 @@ TEST(Memcheck, BothProgramsOnTheExampleMenuHaveNoErrorAndNoLeak) {
       "valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all "
       "--errors-for-leak-kinds=all --log-file=" +
       shell_quote((dir / "valgrind.log").string());
-  for (const char* program : {kPageweld, kPagesnip}) {
+  // valgrind preloads its own allocator, which a static program cannot take.
+  for (const char* program : {preloadable(kPageweld), preloadable(kPagesnip)}) {
     SCOPED_TRACE(program);
     RunResult r = run(dir.path(), program, {"main"}, memcheck);
     std::string log = read_file(dir / "valgrind.log");

@@ -101,8 +101,15 @@ case $mode in
     expected_overrides=$'spelling-error-in-binary usr/bin/pagesnip\nspelling-error-in-binary usr/bin/pageweld\ntypo-in-manual-page usr/share/man/man1/pagesnip.1.gz'
     [ -n "$viewer" ] &&
       expected_overrides=$'spelling-error-in-binary usr/bin/pagesnip\nspelling-error-in-binary usr/bin/pageview\nspelling-error-in-binary usr/bin/pageweld\ntypo-in-manual-page usr/share/man/man1/pagesnip.1.gz\ntypo-in-manual-page usr/share/man/man1/pageview.1.gz'
+    # Static-pie programs (MENU_STATIC_PIE) name no library they need, which lintian tags as
+    # it would a shared library's lack; that tag is overridden for them, and only for them.
+    static=$(for program in "${programs[@]}"; do
+      readelf -d "$build/$program" | grep -q '(NEEDED)' ||
+        echo "shared-library-lacks-prerequisites usr/bin/$program"
+    done)
+    expected_overrides=$(printf '%s\n' "$static" "$expected_overrides" | sed '/^$/d' | LC_ALL=C sort)
     [ "$overridden" = "$expected_overrides" ] ||
-      fail "lintian's overridden tags are not the splitter's message text:"$'\n'"$overridden"
+      fail "lintian's overridden tags are not the splitter's message text and the static programs':"$'\n'"$overridden"
     ;;
   deb)
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
@@ -127,11 +134,20 @@ case $mode in
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
     [[ $(dpkg-deb -f "$deb" Maintainer) =~ \<.+@.+\> ]] || fail "no maintainer address"
     depends=$(dpkg-deb -f "$deb" Depends)
-    # libstdc++ and libgcc are linked into the programs (MENU_STATIC_RUNTIME): libc6 is left.
-    for library in libc6; do
-      [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
-    done
     dpkg-deb -x "$deb" "$work/root"
+    # Depends names the shared libraries the programs load: libc6 when a program is linked
+    # to the shared C library (libstdc++ and libgcc are linked in, MENU_STATIC_RUNTIME), and
+    # nothing when all are static-pie (MENU_STATIC_PIE).
+    needed=$(for program in "${programs[@]}"; do
+      readelf -d "$work/root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+    done | LC_ALL=C sort -u | tr '\n' ' ')
+    if [ -z "$needed" ]; then
+      [ -z "$depends" ] || fail "static programs, yet Depends: $depends"
+    else
+      [[ $depends == *libc6* ]] || fail "Depends lacks libc6: $depends"
+      others=$(tr ' ' '\n' <<<"$needed" | grep -vxE 'libc\.so\.6|ld-linux[-a-z0-9_]*\.so\.[0-9]+|' || true)
+      [ -z "$others" ] || fail "the programs load other libraries than the C library's: $others"
+    fi
     runs_the_example "$work/root/usr"
     doc=$work/root/usr/share/doc/pageweld
     # Compressed as gzip -9n does it: no name and no time stamp in the header, so the same
@@ -162,10 +178,23 @@ case $mode in
       [[ $header == *"BIND_NOW"* ]] || fail "the package's $program is not linked with -z now"
       readelf -l "$work/root/usr/bin/$program" | grep -q GNU_RELRO ||
         fail "the package's $program has no read-only relocations (-z relro)"
-      symbols=$(readelf --dyn-syms -W "$work/root/usr/bin/$program")
-      [[ $symbols == *" __stack_chk_fail@"* ]] || fail "the package's $program has no stack protector"
-      [[ $symbols =~ \ __[a-z]+_chk@ ]] || fail "the package's $program calls no fortified function"
+      if [ -n "$needed" ]; then
+        symbols=$(readelf --dyn-syms -W "$work/root/usr/bin/$program")
+        [[ $symbols == *" __stack_chk_fail@"* ]] || fail "the package's $program has no stack protector"
+        [[ $symbols =~ \ __[a-z]+_chk@ ]] || fail "the package's $program calls no fortified function"
+      fi
     done
+    # A static program has no imports to show its stack protector and fortified calls (the C
+    # library's own code has both): the programs' own objects, in the build's libraries, call
+    # them.
+    if [ -z "$needed" ]; then
+      declare -A own=([pageweld]=joiner_lib [pagesnip]=splitter_lib [pageview]=viewer_lib)
+      for program in "${programs[@]}"; do
+        calls=$(nm -u "$build/libcommon.a" "$build/lib${own[$program]}.a")
+        [[ $calls == *" __stack_chk_fail"* ]] || fail "$program's code has no stack protector"
+        [[ $calls =~ \ __[a-z]+_chk$'\n' ]] || fail "$program's code calls no fortified function"
+      done
+    fi
     for program in "${programs[@]}"; do
       [[ $(file "$work/root/usr/bin/$program") == *", stripped"* ]] ||
         fail "the package's $program is not stripped"

@@ -564,7 +564,7 @@ TEST(Replacing, EntrySwappedBeforeTheRenameFailsTheRunAndReplacesNothing) {
     const std::string preload =
         "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(SWAPPING_FSYNC_PATH) +
         " SWAP_FROM=files/swapped SWAP_ONTO=" + shell_quote(c.entry);
-    const RunResult r = run(dir.path(), c.program, {"main"}, preload);
+    const RunResult r = run(dir.path(), preloadable(c.program), {"main"}, preload);
     EXPECT_EQ(r.out, (joiner ? kWeldBanner : kSnipBanner) + "Runtime error " +
                          std::to_string(ESTALE) + " at 0000:0000.\n");
     EXPECT_EQ(r.status, ESTALE);

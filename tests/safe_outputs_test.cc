@@ -275,7 +275,7 @@ TEST(SafeOutputs, OutputWhoseBytesAreUnchangedIsLeftInPlaceAndMarkedRemade) {
     const auto started = Clock::now() - std::chrono::seconds(1);
     // Every fsync fails: a join that replaces nothing syncs nothing.
     const RunResult r =
-        run(dir.path(), kPageweld, {"main"},
+        run(dir.path(), preloadable(kPageweld), {"main"},
             "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + shell_quote(FAILING_FSYNC_PATH));
     EXPECT_EQ(r.out, kWeldBanner + kDone);
     EXPECT_EQ(r.status, 0);
@@ -582,7 +582,7 @@ TEST(SafeOutputs, SplitWhoseSecondOutputCannotBeReplacedPutsTheFirstBack) {
     const Snapshot display = snapshot(dir / "x.dis");
     const Snapshot command = snapshot(dir / "x.cmd");
     const RunResult r =
-        run(dir.path(), kPagesnip, {"x"},
+        run(dir.path(), preloadable(kPagesnip), {"x"},
             std::string(exchange ? "" : "NO_EXCHANGE=1 ") + "FAIL_RENAME_OF=.x.cmd. " + kRenames);
     EXPECT_EQ(r.out, kSnipBanner + "Runtime error 005 at 0000:0000.\n");
     EXPECT_EQ(r.err,
@@ -640,7 +640,7 @@ TEST(SafeOutputs, SplitWithoutExchangeReplacesBothAndLeavesNoSecondName) {
   for (const char* name : {"x.dis", "x.cmd"}) {
     set_age(dir / name, std::chrono::hours(2));
   }
-  const RunResult r = run(dir.path(), kPagesnip, {"x"}, kNoExchange);
+  const RunResult r = run(dir.path(), preloadable(kPagesnip), {"x"}, kNoExchange);
   EXPECT_EQ(r.out, kSnipBanner + kDone);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "x.dis"), kDisplay);
@@ -691,7 +691,8 @@ TEST(SafeOutputs, TemporaryThatCannotBeRemovedIsNamed) {
   write_file(dir / "main.dis", kDisplay);
   write_file(dir / "main.cmd", "14 1 Main\r\n5x\r\n");
   write_file(dir / "main.mnu", "old menu");
-  const RunResult r = run(dir.path(), kPageweld, {"main"}, "FAIL_REMOVE_OF=.main.mnu. " + kRenames);
+  const RunResult r =
+      run(dir.path(), preloadable(kPageweld), {"main"}, "FAIL_REMOVE_OF=.main.mnu. " + kRenames);
   std::string left;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
     if (entry.path().filename().string().starts_with(".main.mnu.")) {

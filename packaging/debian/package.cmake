@@ -32,8 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Depends: computed from the programs' shared libraries (libc6; libstdc++6 and libgcc-s1 too
-# when MENU_STATIC_RUNTIME is OFF).
+# Depends: computed from the programs' shared libraries: none for static-pie programs
+# (MENU_STATIC_PIE), libc6 without it, and libstdc++6 and libgcc-s1 too when
+# MENU_STATIC_RUNTIME is OFF.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Debian's policy beyond the installed tree: compressed manual pages, changelog.gz and the
@@ -67,11 +68,22 @@ License: console-setup-fonts
 endif()
 set(CPACK_PAGEWELD_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog)
 set(CPACK_PAGEWELD_COPYRIGHT ${PROJECT_BINARY_DIR}/packaging/copyright)
-set(CPACK_PAGEWELD_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides)
 set(CPACK_PAGEWELD_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_PAGEWELD_PROGRAMS pageweld pagesnip)
 if(MENU_BUILD_VIEWER)
   list(APPEND CPACK_PAGEWELD_PROGRAMS pageview)
 endif()
+# lintian takes a static-pie program, which names no library it needs, for a shared library
+# that does not say what it was linked with.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides overrides)
+if(MENU_PROGRAMS_STATIC_PIE)
+  string(APPEND overrides "\n# The programs are static position-independent executables: programs, not shared\n"
+                          "# libraries, and they need no library.\n")
+  foreach(program IN LISTS CPACK_PAGEWELD_PROGRAMS)
+    string(APPEND overrides "pageweld: shared-library-lacks-prerequisites [usr/bin/${program}]\n")
+  endforeach()
+endif()
+set(CPACK_PAGEWELD_LINTIAN_OVERRIDES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides)
+file(WRITE ${CPACK_PAGEWELD_LINTIAN_OVERRIDES} "${overrides}")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian/pre_build.cmake)
 include(CPack)
