@@ -119,7 +119,9 @@ struct TokenValue {
 };
 TokenValue read_token_value(std::string_view text, const Token& token, const OptionRow& row,
                             std::int32_t index, Reporter& report) {
-  const word_scan::TokenNumber number = word_scan::token_number(text.substr(token.value));
+  // The value text lies inside the text: no bounds check.
+  const word_scan::TokenNumber number =
+      word_scan::token_number({text.data() + token.value, text.size() - token.value});
   if (!number.is_number) {
     report.say(Message::kNotANumber, text.substr(token.value, number.length));
     value_not_a_number(text, token, element_of(row, index), report);

@@ -81,6 +81,20 @@ inline TokenNumber token_number(std::string_view text) {
       return {static_cast<std::int32_t>(digits.value), true, digits.count};
     }
   }
+  // Up to nine decimal digits, which cannot pass 2147483647, at the end of the text or before
+  // a blank: the usual last value of a line.
+  std::size_t digits = 0;
+  std::uint32_t decimal = 0;
+  for (; digits < text.size() && digits < 9; ++digits) {
+    const auto d = static_cast<unsigned char>(text[digits] - '0');
+    if (d > 9) {
+      break;
+    }
+    decimal = decimal * 10 + d;
+  }
+  if (digits != 0 && (digits == text.size() || text[digits] == ' ')) {
+    return {static_cast<std::int32_t>(decimal), true, digits};
+  }
   // Anything else: the number syntax, then the rest of the value text up to its blank.
   const FrontNumber number = read_front_number(text);
   std::size_t end = number.length;

@@ -5,6 +5,22 @@
 
 namespace menu {
 
+void Reporter::say(Message message, std::string_view part, PartText what) {
+  put_out(message, part, what);
+}
+
+void Reporter::warn(std::size_t index, Message message,
+                    std::initializer_list<std::string_view> parts) {
+  Place place = line;
+  place.column += index;
+  tell(place, Kind::kWarning, message, parts);
+}
+
+void Reporter::tell(const Place& place, Kind kind, Message message,
+                    std::initializer_list<std::string_view> parts) {
+  put_err(kind, diagnostic(place, kind, message, parts));
+}
+
 void ConsoleReporter::put_out(Message message, std::string_view part, PartText what) {
   if (what == PartText::kFileText) {
     say_quoting(message, part);

@@ -24,20 +24,12 @@ class Reporter {
   Place line;
 
   // The standard-output line of `message`, a form with one part.
-  void say(Message message, std::string_view part, PartText what = PartText::kFileText) {
-    put_out(message, part, what);
-  }
+  void say(Message message, std::string_view part, PartText what = PartText::kFileText);
   // A diagnostic at the character `index` of the text being read (0 for its first).
-  void warn(std::size_t index, Message message, std::initializer_list<std::string_view> parts) {
-    Place place = line;
-    place.column += index;
-    tell(place, Kind::kWarning, message, parts);
-  }
+  void warn(std::size_t index, Message message, std::initializer_list<std::string_view> parts);
   // A diagnostic at `place`.
   void tell(const Place& place, Kind kind, Message message,
-            std::initializer_list<std::string_view> parts = {}) {
-    put_err(kind, diagnostic(place, kind, message, parts));
-  }
+            std::initializer_list<std::string_view> parts = {});
 
  protected:
   Reporter() = default;

@@ -60,34 +60,44 @@ void expect_same_number(std::string_view text) {
 }
 
 // The number of a value text, read eight bytes at a time where they are there, at the bounds
-// of the word (seven digits and a blank, eight digits) and of the number syntax.
+// of the word (seven digits and a blank, eight digits), of nine digits and of the number syntax.
 TEST(WordScan, ReadsAValueTextsNumberAsTheNumberSyntaxDoes) {
-  for (const std::string_view text : {"1234567 ",
-                                      "1234567 /N5=3",
-                                      "12345678 ",
-                                      "1234567x ",
-                                      "1234567",
-                                      "12345678",
-                                      "0 ",
-                                      "7",
-                                      "",
-                                      " ",
-                                      " 5",
-                                      "9 /SEC=1",
-                                      "00000001 ",
-                                      "2147483647 /X",
-                                      "2147483648 /X",
-                                      "-5 /SEC=1",
-                                      "+5",
-                                      "$FF /A",
-                                      "$7FFFFFFF",
-                                      "$100000000",
-                                      "-$80000000 ",
-                                      "x",
-                                      "1x /SEC=1",
-                                      "1=2 3",
-                                      "12\x80 ",
-                                      "123456\t "}) {
+  constexpr std::string_view kTexts[] = {
+      "1234567 ",
+      "1234567 /N5=3",
+      "12345678 ",
+      "1234567x ",
+      "1234567",
+      "12345678",
+      "0 ",
+      "7",
+      "",
+      " ",
+      " 5",
+      "9 /SEC=1",
+      "00000001 ",
+      "2147483647 /X",
+      "2147483648 /X",
+      "-5 /SEC=1",
+      "+5",
+      "$FF /A",
+      "$7FFFFFFF",
+      "$100000000",
+      "-$80000000 ",
+      "x",
+      "1x /SEC=1",
+      "1=2 3",
+      "12\x80 ",
+      "123456\t ",
+      "123456789",
+      "999999999 /X",
+      "1234567890",
+      "9999999999",
+      "4294967296 /X",
+      "2147483647",
+      "2147483648",
+  };
+  for (const std::string_view text : kTexts) {
     expect_same_number(text);
   }
   EXPECT_EQ(token_number("1234567 /N5=3").value, 1234567);
