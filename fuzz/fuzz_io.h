@@ -198,6 +198,7 @@ struct Split {
   std::string display;
   std::string command;
   std::optional<FatalStopped> fatal;
+  menu::KeptLines lines;  // its warnings
 };
 
 inline Split split_in_memory(std::string_view menu_bytes,
@@ -210,7 +211,7 @@ inline Split split_in_memory(std::string_view menu_bytes,
     const Reused<menu::MenuReader, 0> menu(menu_file);
     const Reused<menu::TextWriter, 0> display(display_file, std::string_view{}, mode);
     const Reused<menu::TextWriter, 1> command(command_file, std::string_view{}, mode);
-    menu::split(*menu, *display, *command);
+    menu::split(*menu, *display, *command, result.lines);
     display->close();
     ++closed;
     command->close();
