@@ -10,7 +10,7 @@
 #include "formats/number.h"
 #include "joiner/entry_line_reader.h"
 #include "joiner/value_reader.h"
-#include "system/console.h"
+#include "system/fatal.h"
 
 namespace menu {
 namespace {
