@@ -106,7 +106,7 @@ Bounds bounds_of(std::string_view file) {
 
 // Whether a diagnostic line "main.cmd:LINE:COLUMN: warning: ..." is a warning at a place inside
 // the file it names.
-bool warning_inside(std::string_view line, std::string_view display, std::string_view command) {
+bool warning_inside(std::string_view line, const Bounds& display, const Bounds& command) {
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) {
     return false;
@@ -126,7 +126,7 @@ bool warning_inside(std::string_view line, std::string_view display, std::string
     number = static_cast<std::uint64_t>(*parsed);
     at = end + 1;
   }
-  const Bounds bounds = bounds_of(path == "main.dis" ? display : command);
+  const Bounds& bounds = path == "main.dis" ? display : command;
   return line.substr(at).starts_with(" warning: ") && place[0] <= bounds.lines &&
          place[1] <= bounds.columns;
 }
@@ -135,13 +135,17 @@ bool warning_inside(std::string_view line, std::string_view display, std::string
 // standard-error line counted as a warning is one.
 void check_warnings(const menu::KeptLines& kept, std::string_view display,
                     std::string_view command) {
+  if (kept.lines.empty()) {
+    return;
+  }
+  const Bounds display_bounds = bounds_of(display), command_bounds = bounds_of(command);
   std::uint64_t warnings = 0;
   for (std::size_t i = 0; i < kept.lines.size(); ++i) {
     const menu::KeptLines::Line& line = kept.lines[i];
     if (line.stream == menu::Stream::kOut) {
       FUZZ_CHECK(line.text.starts_with("WARNING : "));
       FUZZ_CHECK(i + 1 < kept.lines.size() && kept.lines[i + 1].stream == menu::Stream::kErr);
-      FUZZ_CHECK(warning_inside(kept.lines[i + 1].text, display, command));
+      FUZZ_CHECK(warning_inside(kept.lines[i + 1].text, display_bounds, command_bounds));
     } else {
       warnings += line.text.find(": warning: ") != std::string::npos ? 1 : 0;
     }
