@@ -103,8 +103,8 @@ void TextReader::check_for_bare_lf(std::size_t n) {
     cr_before_check_ = end[-1] == kCR;
   }
   if (bare_lf_found_ && at + n > lf_check_at_) {
-    say(Message::kBareLf, {path_});
-    tell(place_at(lf_check_at_), Kind::kWarning, Message::kBareLfHere);
+    report_->say(Message::kBareLf, path_, PartText::kName);
+    report_->tell(place_at(lf_check_at_), Kind::kWarning, Message::kBareLfHere);
     lf_check_at_ = kNever;
   }
 }

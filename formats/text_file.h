@@ -22,6 +22,7 @@
 #include "system/byte_io.h"
 #include "system/code_page_437.h"
 #include "system/diagnostics.h"
+#include "system/reporter.h"
 
 namespace menu {
 
@@ -36,6 +37,9 @@ class TextReader final : private Locator {
       : bytes_(file, mode, path, this), path_(std::move(path)) {}
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
+
+  // Where its bare LF warning goes: the console's reporter unless another is given.
+  void report_to(Reporter& report) { report_ = &report; }
 
   // The warnings quote this file's text, in UTF-8 once it is known to be UTF-8 or UTF-16.
   void quote_in_its_encoding() { bytes_.quote_in_its_encoding(); }
@@ -183,6 +187,7 @@ class TextReader final : private Locator {
   // The stored bytes; the positions below count them.
   TextSource bytes_;
   std::string path_;
+  Reporter* report_ = &console_reporter();
   std::uint64_t ctrl_z_free_until_ = 0;  // no Ctrl-Z stands before this position
   // Each buffer load is searched for a bare LF once. Until one is found, no bare LF stands
   // before lf_check_at_, and the byte before it is a CR when cr_before_check_ is set; once one

@@ -264,8 +264,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mis_start && e.record.function != 0) {
     e.record.MIS.assign(std::string_view(line).substr(*mis_start + 5));
   }
-  menu::read_entry_line(line, record);
-  const std::string console = menu_fuzz::take_console();
+  menu::KeptLines kept;
+  menu::read_entry_line(line, record, kept);
+  const std::string console = kept.of(menu::Stream::kOut);
+  // Each line on standard output is followed by its warning on standard error.
+  for (std::size_t i = 0; i < kept.lines.size(); ++i) {
+    FUZZ_CHECK(kept.lines[i].stream == menu::Stream::kErr ||
+               (i + 1 < kept.lines.size() && kept.lines[i + 1].stream == menu::Stream::kErr));
+  }
   if (!(record == e.record) || console != e.console) {
     std::fprintf(stderr, "line '%s'\nprinted:\n%sexpected:\n%s", line.c_str(), console.c_str(),
                  e.console.c_str());

@@ -26,6 +26,7 @@
 #include "splitter/split.h"
 #include "system/code_page_437.h"
 #include "system/fatal.h"
+#include "system/reporter.h"
 
 namespace menu_fuzz {
 
@@ -165,6 +166,8 @@ std::optional<FatalStopped> run_closing(std::FILE* const (&files)[3], Loop loop)
 struct Joined {
   std::string menu;
   std::optional<FatalStopped> fatal;
+  menu::KeptLines lines;  // the warnings of both streams, in their order
+  std::string printed;    // standard output: the warnings, then a fatal stop's line
 };
 
 inline Joined join_in_memory(std::string_view display_bytes, std::string_view command_bytes,
@@ -178,13 +181,16 @@ inline Joined join_in_memory(std::string_view display_bytes, std::string_view co
     const Reused<menu::TextReader, 0> display(display_file, "main.dis", mode);
     const Reused<menu::TextReader, 1> command(command_file, "main.cmd", mode);
     const Reused<menu::MenuWriter, 0> menu(menu_file);
-    menu::join(*display, *command, *menu);
+    display->report_to(result.lines);
+    command->report_to(result.lines);
+    menu::join(*display, *command, *menu, result.lines);
     display->close();
     ++closed;
     command->close();
     ++closed;
     menu->close();  // a write refused at the last flush is fatal before the stream closes
   });
+  result.printed = result.lines.of(menu::Stream::kOut) + take_console();
   return result;
 }
 
@@ -192,6 +198,7 @@ struct Split {
   std::string display;
   std::string command;
   std::optional<FatalStopped> fatal;
+  menu::KeptLines lines;  // its warnings
 };
 
 inline Split split_in_memory(std::string_view menu_bytes,
@@ -204,7 +211,7 @@ inline Split split_in_memory(std::string_view menu_bytes,
     const Reused<menu::MenuReader, 0> menu(menu_file);
     const Reused<menu::TextWriter, 0> display(display_file, std::string_view{}, mode);
     const Reused<menu::TextWriter, 1> command(command_file, std::string_view{}, mode);
-    menu::split(*menu, *display, *command);
+    menu::split(*menu, *display, *command, result.lines);
     display->close();
     ++closed;
     command->close();

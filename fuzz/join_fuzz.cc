@@ -25,7 +25,11 @@
 //   writes): the stop is fatal error 101 at the start of the record that did not fit, and the
 //   menu stream holds exactly the bytes before the limit, which are those of the unlimited
 //   join; also when the device fills only with the records still held at a 106: the first
-//   failure is the one reported.
+//   failure is the one reported;
+// - every warning on standard output ("WARNING : ...") is followed at once by its warning on
+//   standard error, whose place (line and column) lies inside the file it names; the warnings
+//   counted are those said on standard error.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -77,6 +81,78 @@ void check_bad_function(std::string_view command, std::uint64_t offset) {
   FUZZ_CHECK(!menu::parse_number(command.substr(at, std::min<std::size_t>(end - at, 32))));
 }
 
+// The greatest line and column a place in `file` can have. A line ends at a CR or an LF, so a
+// file has at most one line more than those bytes; a line holds no CR, or no LF in a file
+// whose lines end in LF, and a place may stand just past its last character. A decoded file's
+// characters take a byte or more each, but a UTF-16 line end need not be a byte of its own.
+struct Bounds {
+  std::uint64_t lines;
+  std::uint64_t columns;
+};
+Bounds bounds_of(std::string_view file) {
+  Bounds bounds{1, 1};
+  std::uint64_t without_cr = 0, without_lf = 0;
+  for (const char c : file) {
+    bounds.lines += (c == '\r' || c == '\n') ? 1 : 0;
+    without_cr = c == '\r' ? 0 : without_cr + 1;
+    without_lf = c == '\n' ? 0 : without_lf + 1;
+    bounds.columns = std::max(bounds.columns, std::max(without_cr, without_lf) + 1);
+  }
+  if (menu_fuzz::decoded_by_default(file)) {
+    bounds.columns = file.size() + 1;
+  }
+  return bounds;
+}
+
+// Whether a diagnostic line "main.cmd:LINE:COLUMN: warning: ..." is a warning at a place inside
+// the file it names.
+bool warning_inside(std::string_view line, const Bounds& display, const Bounds& command) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) {
+    return false;
+  }
+  const std::string_view path = line.substr(0, colon);
+  if (path != "main.dis" && path != "main.cmd") {
+    return false;
+  }
+  std::uint64_t place[2] = {0, 0};
+  std::size_t at = colon + 1;
+  for (std::uint64_t& number : place) {
+    const std::size_t end = line.find(':', at);
+    const auto parsed = menu::parse_number(line.substr(at, end - at));
+    if (end == std::string_view::npos || !parsed || *parsed < 1) {
+      return false;
+    }
+    number = static_cast<std::uint64_t>(*parsed);
+    at = end + 1;
+  }
+  const Bounds& bounds = path == "main.dis" ? display : command;
+  return line.substr(at).starts_with(" warning: ") && place[0] <= bounds.lines &&
+         place[1] <= bounds.columns;
+}
+
+// Each standard-output warning followed by its standard-error line, inside the input; every
+// standard-error line counted as a warning is one.
+void check_warnings(const menu::KeptLines& kept, std::string_view display,
+                    std::string_view command) {
+  if (kept.lines.empty()) {
+    return;
+  }
+  const Bounds display_bounds = bounds_of(display), command_bounds = bounds_of(command);
+  std::uint64_t warnings = 0;
+  for (std::size_t i = 0; i < kept.lines.size(); ++i) {
+    const menu::KeptLines::Line& line = kept.lines[i];
+    if (line.stream == menu::Stream::kOut) {
+      FUZZ_CHECK(line.text.starts_with("WARNING : "));
+      FUZZ_CHECK(i + 1 < kept.lines.size() && kept.lines[i + 1].stream == menu::Stream::kErr);
+      FUZZ_CHECK(warning_inside(kept.lines[i + 1].text, display_bounds, command_bounds));
+    } else {
+      warnings += line.text.find(": warning: ") != std::string::npos ? 1 : 0;
+    }
+  }
+  FUZZ_CHECK(warnings == kept.warnings);
+}
+
 // The menu as it comes back from a split and a join: entry colours in their low four bits.
 std::string with_entry_colours_masked(std::string menu_bytes) {
   for (std::size_t at = kRecordSize; at < menu_bytes.size(); at += kRecordSize) {
@@ -106,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   menu_fuzz::take_console();
   const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(display, command);
   check_records(joined.menu);
+  check_warnings(joined.lines, display, command);
   const bool unicode =
       menu_fuzz::decoded_by_default(display) || menu_fuzz::decoded_by_default(command);
   if (joined.fatal && unicode) {
@@ -114,14 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(joined.fatal->number == menu::kBadFunction);
     check_bad_function(command, joined.fatal->offset);
   } else {
-    menu_fuzz::take_console();
     const menu_fuzz::Split split = menu_fuzz::split_in_memory(joined.menu);
     FUZZ_CHECK(!split.fatal);
     const menu_fuzz::Joined rejoined = menu_fuzz::join_in_memory(split.display, split.command);
     FUZZ_CHECK(!rejoined.fatal);
-    // The first join's warnings were taken.
-    FUZZ_CHECK(
-        menu_fuzz::only_bare_lf_warnings(menu_fuzz::take_console(), split.display, split.command));
+    FUZZ_CHECK(menu_fuzz::only_bare_lf_warnings(rejoined.printed, split.display, split.command));
     FUZZ_CHECK(rejoined.menu == with_entry_colours_masked(joined.menu));
     const menu_fuzz::Split resplit = menu_fuzz::split_in_memory(rejoined.menu);
     FUZZ_CHECK(!resplit.fatal);

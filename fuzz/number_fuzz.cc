@@ -71,13 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::size_t equals = token.find('='); equals != std::string_view::npos) {
     token.remove_prefix(equals + 1);
   }
-  menu_fuzz::take_console();
-  FUZZ_CHECK(menu::read_value(menu::value_text(text)).value_or(0) ==
+  menu::KeptLines kept;
+  FUZZ_CHECK(menu::read_value(menu::value_text(text), kept).value_or(0) ==
              menu::parse_number(token).value_or(0));
   const std::string warning = menu::parse_number(token) ? ""
                                                         : "WARNING : " + std::string(token) +
                                                               " is not a number. Value 0 used.\n";
-  FUZZ_CHECK(menu_fuzz::take_console() == warning);
+  FUZZ_CHECK(kept.of(menu::Stream::kOut) == warning && kept.lines.size() <= 1);
 
   std::string_view rest = text;
   const bool had_blank = menu::drop_front_token(rest);

@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const menu_fuzz::Joined joined = menu_fuzz::join_in_memory(split.display, split.command);
-  const std::string printed = menu_fuzz::take_console();
+  const std::string& printed = joined.printed;
   check_join(joined, printed);
   // Another split's join gives the same menu and lines (a fatal error is the same error, its
   // location in other bytes).
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!split437.fatal);
   const menu_fuzz::Joined joined437 = menu_fuzz::join_in_memory(
       split437.display, split437.command, std::numeric_limits<std::size_t>::max(), kCp437);
-  same_join(joined437, menu_fuzz::take_console());
+  same_join(joined437, joined437.printed);
 
   const menu_fuzz::Split split8 = menu_fuzz::split_in_memory(menu_file, menu::TextMode::kUtf8);
   FUZZ_CHECK(!split8.fatal);
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const menu::TextMode mode : {menu::TextMode::kDecide, menu::TextMode::kUtf8}) {
     const menu_fuzz::Joined joined8 = menu_fuzz::join_in_memory(
         split8.display, split8.command, std::numeric_limits<std::size_t>::max(), mode);
-    const std::string printed8 = menu_fuzz::take_console();
+    const std::string& printed8 = joined8.printed;
     check_join(joined8, printed8);
     same_join(joined8, printed8);
   }

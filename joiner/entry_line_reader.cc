@@ -12,7 +12,6 @@
 #include "formats/number.h"
 #include "joiner/value_reader.h"
 #include "joiner/word_scan.h"
-#include "system/console.h"
 
 namespace menu {
 namespace entry_line_reader {
@@ -105,56 +104,29 @@ struct Element {
   std::int32_t index;  // 1-based; 0 for a field of one element
 };
 
-void value_not_a_number(std::string_view text, const Token& token, Element element);
+void value_not_a_number(std::string_view text, const Token& token, Element element,
+                        Reporter& report);
 
 Element element_of(const OptionRow& row, std::int32_t index) {
   return {row.name, row.count > 1 ? index : 0};
 }
 
-// The number of a token's value text, read up to the blank that ends the token: the value
-// reader's number, with its warning when that text is not one.
+// The number of a token's value text, read up to the blank that ends the token, with its
+// warnings when that text is not one.
 struct TokenValue {
   std::int32_t value;
   std::size_t next;  // where the search for the next token starts
 };
 TokenValue read_token_value(std::string_view text, const Token& token, const OptionRow& row,
-                            std::int32_t index) {
-  // Up to seven decimal digits and the blank after them, the usual value.
-  if (text.size() - token.value >= 8) {
-    const word_scan::Digits digits =
-        word_scan::front_digits(word_scan::load(text.data() + token.value));
-    const std::size_t end = token.value + digits.count;
-    if (digits.count != 0 && digits.count < 8 && text[end] == ' ') {
-      return {static_cast<std::int32_t>(digits.value), end + 1};
-    }
+                            std::int32_t index, Reporter& report) {
+  // The value text lies inside the text: no bounds check.
+  const word_scan::TokenNumber number =
+      word_scan::token_number({text.data() + token.value, text.size() - token.value});
+  if (!number.is_number) {
+    report.say(Message::kNotANumber, text.substr(token.value, number.length));
+    value_not_a_number(text, token, element_of(row, index), report);
   }
-  // Up to nine decimal digits, the usual value, cannot pass 2147483647.
-  const char* const first = text.data() + token.value;
-  const char* const last = text.data() + text.size();
-  const char* digit = first;
-  std::uint32_t decimal = 0;
-  for (; digit != last && digit - first < 9; ++digit) {
-    const auto d = static_cast<unsigned char>(*digit - '0');
-    if (d > 9) {
-      break;
-    }
-    decimal = decimal * 10 + d;
-  }
-  if (digit != first && (digit == last || *digit == ' ')) {
-    return {static_cast<std::int32_t>(decimal),
-            past(text, static_cast<std::size_t>(digit - text.data()))};
-  }
-  const FrontNumber number = read_front_number(text.substr(token.value));
-  const std::size_t end = token.value + number.length;
-  if (number.is_number && (end == text.size() || text[end] == ' ')) {
-    return {number.value, past(text, end)};
-  }
-  // Not a number: the warning names the whole value text. Read again to its blank, the value
-  // text would stop where the number above stopped, so it is not a number either.
-  const std::size_t value_end = end_of_token(text, end);
-  say_quoting(Message::kNotANumber, text.substr(token.value, value_end - token.value));
-  value_not_a_number(text, token, element_of(row, index));
-  return {0, past(text, value_end)};
+  return {number.value, past(text, token.value + number.length)};
 }
 
 // HOT and MIS take their text from the token's start on, past its first five characters
@@ -167,17 +139,6 @@ struct HotKey {
 };
 
 constexpr std::size_t kPrefixRemoved = 5;  // "/HOT=" and "/MIS=" as the splitter writes them
-
-// Where the first character of the option text being read stands.
-const Place no_place;
-const Place* origin = &no_place;
-
-// The place of the character at `index` of the option text.
-Place place_of(std::size_t index) {
-  Place place = *origin;
-  place.column += index;
-  return place;
-}
 
 // The token as it stands in the text, up to its first blank, quotable.
 std::string token_text(std::string_view text, const Token& token) {
@@ -192,8 +153,10 @@ std::string element_name(const Element& element) {
   return name;
 }
 
-void warn(const Token& token, Message message, std::initializer_list<std::string_view> parts) {
-  tell(place_of(token.start), Kind::kWarning, message, parts);
+// A warning at the token's first character.
+void warn(Reporter& report, const Token& token, Message message,
+          std::initializer_list<std::string_view> parts) {
+  report.warn(token.start, message, parts);
 }
 
 // The index characters of a name: the third for a digit index, all after the letter for a
@@ -210,20 +173,20 @@ std::string_view index_text(OptionKind kind, const Name& name) {
 
 // The index of a number-indexed name in any other form ('/N$A=', '/N+1='), or 0 after its
 // warnings when it is not a number.
-std::int32_t index_number(std::string_view row, std::string_view text, const Token& token) {
+std::int32_t index_number(std::string_view row, std::string_view text, const Token& token,
+                          Reporter& report) {
   // The value text of the name after its letter: up to its first blank (the name holds a
   // blank only when its "=" lay past the token), and the name holds no "=".
   const std::string_view index = index_text(OptionKind::kNumberIndexed, token.name);
-  if (const auto value = parse_number(index)) {
+  if (const auto value = read_value(index, report)) {
     return *value;
   }
-  read_value(index);  // its warning
-  warn(token, Message::kIndexNotANumber, {token_text(text, token), printable(index), row});
+  warn(report, token, Message::kIndexNotANumber, {token_text(text, token), printable(index), row});
   return 0;
 }
 
 std::int32_t index_in(OptionKind kind, std::string_view row, std::string_view text,
-                      const Token& token) {
+                      const Token& token, Reporter& report) {
   switch (kind) {
     case OptionKind::kDigitIndexed: {
       const char digit = token.name.chars[2];
@@ -240,73 +203,75 @@ std::int32_t index_in(OptionKind kind, std::string_view row, std::string_view te
       if (first <= 9 && second <= 9) {
         return first * 10 + second;
       }
-      return index_number(row, text, token);
+      return index_number(row, text, token, report);
     }
     default:
       return 1;
   }
 }
 
-void not_supported(std::string_view text, const Token& token) {
+void not_supported(std::string_view text, const Token& token, Reporter& report) {
   const Name& name = token.name;
-  say_quoting(Message::kNotSupported, name.view());
+  report.say(Message::kNotSupported, name.view());
   const std::string shown = token_text(text, token);
   const auto first = static_cast<unsigned char>(text[token.start]);
   if (name.length == 0) {
     const bool has_equals = shown.find('=') != std::string::npos;
-    warn(token, has_equals ? Message::kNoName : Message::kNoEquals, {shown});
+    warn(report, token, has_equals ? Message::kNoName : Message::kNoEquals, {shown});
   } else if (token.value == token.start) {  // its "=" lies past the token
-    warn(token, Message::kNameAcrossBlank, {shown, printable(name.view())});
+    warn(report, token, Message::kNameAcrossBlank, {shown, printable(name.view())});
   } else if (first < ' ' || first == 127) {
-    warn(token, Message::kControlCharacter,
+    warn(report, token, Message::kControlCharacter,
          {shown, printable(text.substr(token.start, 1)), printable(name.view())});
   } else if (first != '/') {
-    warn(token, Message::kNoSlash, {shown, printable(name.view())});
+    warn(report, token, Message::kNoSlash, {shown, printable(name.view())});
   } else {
-    warn(token, Message::kNoSuchOption, {shown, printable(name.view())});
+    warn(report, token, Message::kNoSuchOption, {shown, printable(name.view())});
   }
 }
 
 void index_out_of_range(OptionKind kind, std::string_view row, std::size_t count,
-                        std::string_view text, const Token& token) {
-  say_quoting(Message::kNotSupported, token.name.view());
-  warn(token, Message::kIndexOutOfRange,
+                        std::string_view text, const Token& token, Reporter& report) {
+  report.say(Message::kNotSupported, token.name.view());
+  warn(report, token, Message::kIndexOutOfRange,
        {token_text(text, token), row, std::to_string(count),
         printable(index_text(kind, token.name))});
 }
 
-void value_not_a_number(std::string_view text, const Token& token, Element element) {
+void value_not_a_number(std::string_view text, const Token& token, Element element,
+                        Reporter& report) {
   const std::string name = element_name(element);
   if (token.value == token.start) {
-    warn(token, Message::kValueWithoutEquals, {token_text(text, token), name, name});
+    warn(report, token, Message::kValueWithoutEquals, {token_text(text, token), name, name});
     return;
   }
   const std::string_view value =
       text.substr(token.value, end_of_token(text, token.value) - token.value);
-  warn(token, too_large(value) ? Message::kTooLarge : Message::kValueNotANumber,
+  warn(report, token, too_large(value) ? Message::kTooLarge : Message::kValueNotANumber,
        {token_text(text, token), printable(value), name});
 }
 
 void does_not_fit(std::string_view text, const Token& token, Element element, std::int32_t value,
-                  std::int64_t most, std::int64_t stored) {
-  warn(token, Message::kDoesNotFit,
+                  std::int64_t most, std::int64_t stored, Reporter& report) {
+  warn(report, token, Message::kDoesNotFit,
        {token_text(text, token), std::to_string(value), element_name(element), "0",
         std::to_string(most), std::to_string(stored)});
 }
 
-void long_name(std::string_view text, const Token& token) {
+void long_name(std::string_view text, const Token& token, Reporter& report) {
   const std::string_view name = text.substr(token.start + 1, token.value - token.start - 2);
-  warn(token, Message::kLongName,
+  warn(report, token, Message::kLongName,
        {token_text(text, token), printable(name), printable(token.name.view())});
 }
 
 void five_removed(std::string_view text, const Token& token, std::string_view row,
-                  std::string_view stored) {
-  warn(token, Message::kFiveRemoved, {token_text(text, token), row, row, printable(stored)});
+                  std::string_view stored, Reporter& report) {
+  warn(report, token, Message::kFiveRemoved,
+       {token_text(text, token), row, row, printable(stored)});
 }
 
 // One character, upper-cased, or "#" and the number of its code.
-HotKey hot_key(std::string_view text, const Token& token) {
+HotKey hot_key(std::string_view text, const Token& token, Reporter& report) {
   const std::string_view rest = text.substr(token.start);
   const std::string_view key = rest.substr(std::min(kPrefixRemoved, rest.size()));
   // The next token is searched for past the first blank after the five characters removed.
@@ -318,14 +283,14 @@ HotKey hot_key(std::string_view text, const Token& token) {
   if (key.front() == '#') {
     const std::string_view code = value_text(key.substr(1));
     const Element element{"HOT", 0};
-    const auto value = read_value(code);
+    const auto value = read_value(code, report);
     if (!value) {
-      warn(token, too_large(code) ? Message::kTooLarge : Message::kValueNotANumber,
+      warn(report, token, too_large(code) ? Message::kTooLarge : Message::kValueNotANumber,
            {token_text(text, token), printable(code), "HOT"});
       return {'\0', true, read};
     }
     if (*value < 0 || *value > 255) {
-      does_not_fit(text, token, element, *value, 255, low8(*value));
+      does_not_fit(text, token, element, *value, 255, low8(*value), report);
     }
     return {static_cast<char>(low8(*value)), true, read};
   }
@@ -334,7 +299,7 @@ HotKey hot_key(std::string_view text, const Token& token) {
   // not HOT itself has its own warning of what is stored.
   const bool named_hot = token.value == token.start + kNameLength + 2;
   if (const std::string_view value = key.substr(0, key.find(' ')); named_hot && value.size() > 1) {
-    warn(token, Message::kHotCut,
+    warn(report, token, Message::kHotCut,
          {token_text(text, token), printable({&stored, 1}), printable(value.substr(1))});
   }
   return {stored, true, read};
@@ -348,26 +313,27 @@ std::string_view mis_text(std::string_view rest) {
 // A number option token read into its element; returns where the search for the next token
 // starts. The number is stored as the low 8, 16 or 32 bits its element takes.
 std::size_t read_number_option(const OptionRow& row, std::string_view text, const Token& token,
-                               MenuRecord& record) {
-  const std::int32_t index = index_in(row.kind, row.name, text, token);
+                               MenuRecord& record, Reporter& report) {
+  const std::int32_t index = index_in(row.kind, row.name, text, token, report);
   if (index < 1 || index > static_cast<std::int32_t>(row.count)) {
-    index_out_of_range(row.kind, row.name, row.count, text, token);
+    index_out_of_range(row.kind, row.name, row.count, text, token, report);
     return after_token(text, token.start);
   }
   // The name's "=" lies past the fifth character of the token: a name of more than three
   // letters.
   if (token.value > token.start + kNameLength + 2) {
-    long_name(text, token);
+    long_name(text, token, report);
   }
-  const TokenValue value = read_token_value(text, token, row, index);
+  const TokenValue value = read_token_value(text, token, row, index, report);
   const std::int32_t stored =
       store_element(record, row, static_cast<std::size_t>(index - 1), value.value);
   // A value outside the element's range, negative ones included, is stored as other bits.
   if (stored != value.value) {
-    does_not_fit(text, token, element_of(row, index), value.value, largest(row.width), stored);
+    does_not_fit(text, token, element_of(row, index), value.value, largest(row.width), stored,
+                 report);
   }
   if (row.low_nibble && stored > 15) {
-    warn(token, Message::kColourAbove15,
+    warn(report, token, Message::kColourAbove15,
          {token_text(text, token), element_name(element_of(row, index)), std::to_string(stored),
           std::to_string(stored & 15)});
   }
@@ -377,7 +343,7 @@ std::size_t read_number_option(const OptionRow& row, std::string_view text, cons
 // HOT or MIS read into its field, which only an entry with a function keeps; returns where
 // the search for the next token starts.
 std::size_t read_text_option(const OptionRow& row, std::string_view text, const Token& token,
-                             MenuRecord& record) {
+                             MenuRecord& record, Reporter& report) {
   if (record.function == 0) {  // accepted without a function too, but not stored
     return after_token(text, token.start);
   }
@@ -389,17 +355,17 @@ std::size_t read_text_option(const OptionRow& row, std::string_view text, const 
     const std::string_view mis = mis_text(text.substr(token.start));
     row.set_text(record, mis);
     if (mis.size() > kTextCapacity) {
-      warn(token, Message::kMisCut,
+      warn(report, token, Message::kMisCut,
            {token_text(text, token), std::to_string(mis.size()),
             kept_end(mis.substr(0, kTextCapacity))});
     }
   } else {
-    const HotKey hot = hot_key(text, token);
+    const HotKey hot = hot_key(text, token, report);
     row.set_text(record, {&hot.key, hot.present ? 1u : 0u});
     next = token.start + hot.read;
   }
   if (long_token) {
-    five_removed(text, token, row.name, row.text(record));
+    five_removed(text, token, row.name, row.text(record), report);
   }
   return next;
 }
@@ -418,23 +384,21 @@ const OptionRow* row_for(const OptionTable& table, const Name& name) {
 // For each token: skip the blanks before it, take its name up to the first "=", and let the
 // row the name selects read index and value into its field.
 void read_entry_line_with(const OptionTable& table, std::string_view options, MenuRecord& record,
-                          const Place& origin) {
+                          Reporter& report) {
   using namespace entry_line_reader;
-  entry_line_reader::origin = &origin;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();
        at = skip_blanks(options, at)) {
     const Token token = token_at(options, at);
     const OptionRow* const row = row_for(table, token.name);
     if (row == nullptr) {
-      not_supported(options, token);
+      not_supported(options, token, report);
       at = after_token(options, token.start);
     } else if (row->is_number()) {
-      at = read_number_option(*row, options, token, record);
+      at = read_number_option(*row, options, token, record, report);
     } else {
-      at = read_text_option(*row, options, token, record);
+      at = read_text_option(*row, options, token, record, report);
     }
   }
-  entry_line_reader::origin = &no_place;
 }
 
 }  // namespace menu

@@ -5,21 +5,21 @@
 
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
-#include "system/diagnostics.h"
+#include "system/reporter.h"
 
 namespace menu {
 
 // `options` is the entry line after its function number; `record.function` is already set.
 // Tokens the reader cannot use are reported as warnings and skipped; nothing here stops. Each
-// warning, and each value stored otherwise than written, is said on standard error at its
-// token's place: `origin` is where the first character of `options` stands.
+// warning, and each value stored otherwise than written, is handed to `report` with its
+// token's column: `report.line` is where the first character of `options` stands. The reader
+// keeps nothing between calls.
 void read_entry_line_with(const OptionTable& table, std::string_view options, MenuRecord& record,
-                          const Place& origin = {});
+                          Reporter& report);
 
 // The same with the joiner's table.
-inline void read_entry_line(std::string_view options, MenuRecord& record,
-                            const Place& origin = {}) {
-  read_entry_line_with(kOptionTable, options, record, origin);
+inline void read_entry_line(std::string_view options, MenuRecord& record, Reporter& report) {
+  read_entry_line_with(kOptionTable, options, record, report);
 }
 
 }  // namespace menu

@@ -10,7 +10,7 @@
 #include "formats/number.h"
 #include "joiner/entry_line_reader.h"
 #include "joiner/value_reader.h"
-#include "system/console.h"
+#include "system/fatal.h"
 
 namespace menu {
 namespace {
@@ -31,20 +31,23 @@ struct LineRead {
 };
 
 // One of the header line's numbers, kept as its low byte; `what` names it in diagnostics.
-std::uint8_t header_value(const LineRead& line, std::string_view rest, std::string_view what) {
+std::uint8_t header_value(const LineRead& line, std::string_view rest, std::string_view what,
+                          Reporter& report) {
   const std::string_view text = value_text(rest);
-  const auto value = read_value(text);
+  const auto value = read_value(text, report);
   if (!value && too_large(text)) {
-    tell(line.place_of(text), Kind::kWarning, Message::kHeaderTooLarge, {what, printable(text)});
+    report.tell(line.place_of(text), Kind::kWarning, Message::kHeaderTooLarge,
+                {what, printable(text)});
     return 0;
   }
   if (!value) {
-    tell(line.place_of(text), Kind::kWarning, Message::kHeaderNotANumber, {what, printable(text)});
+    report.tell(line.place_of(text), Kind::kWarning, Message::kHeaderNotANumber,
+                {what, printable(text)});
     return 0;
   }
   if (*value < 0 || *value > 255) {
-    tell(line.place_of(text), Kind::kWarning, Message::kHeaderDoesNotFit,
-         {what, std::to_string(*value), std::to_string(low8(*value))});
+    report.tell(line.place_of(text), Kind::kWarning, Message::kHeaderDoesNotFit,
+                {what, std::to_string(*value), std::to_string(low8(*value))});
   }
   return low8(*value);
 }
@@ -71,51 +74,54 @@ std::string_view open_sequence(std::string_view kept) {
 
 // A display or header text longer than a menu line holds: `first_dropped` is where its first
 // character not kept stands.
-void warn_of_cut_text(const Place& first_dropped, std::uint64_t length, std::string_view kept) {
+void warn_of_cut_text(const Place& first_dropped, std::uint64_t length, std::string_view kept,
+                      Reporter& report) {
   const std::string_view sequence = open_sequence(kept);
   if (sequence.empty()) {
-    tell(first_dropped, Kind::kWarning, Message::kTextCut,
-         {std::to_string(length), kept_end(kept)});
+    report.tell(first_dropped, Kind::kWarning, Message::kTextCut,
+                {std::to_string(length), kept_end(kept)});
   } else {
-    tell(first_dropped, Kind::kWarning, Message::kTextCutInSequence,
-         {std::to_string(length), kept_end(kept), printable(sequence)});
+    report.tell(first_dropped, Kind::kWarning, Message::kTextCutInSequence,
+                {std::to_string(length), kept_end(kept), printable(sequence)});
   }
 }
 
 // A word of the header line that reads as an option token ('/SEC=10'): the entries were
 // probably written from line 1, with no header line.
-void check_header_for_options(const LineRead& line, std::string_view header) {
+void check_header_for_options(const LineRead& line, std::string_view header, Reporter& report) {
   std::string_view rest = header;
   while (drop_front_token(rest)) {
     const std::string_view word = rest.substr(0, rest.find(' '));
     if (word.size() >= 3 && word[0] == '/' && word.find('=') != std::string_view::npos &&
         ((word[1] >= 'A' && word[1] <= 'Z') || (word[1] >= 'a' && word[1] <= 'z'))) {
-      tell(line.place_of(word), Kind::kWarning, Message::kHeaderLooksLikeEntry, {printable(word)});
+      report.tell(line.place_of(word), Kind::kWarning, Message::kHeaderLooksLikeEntry,
+                  {printable(word)});
       return;
     }
   }
 }
 
 // Line 1: foreground (also the header's function), background, then the menu's text.
-MenuRecord header_record(TextReader& command) {
+MenuRecord header_record(TextReader& command, Reporter& report) {
   MenuRecord record;
   char chars[kCommandLineCapacity];
   const LineRead line{command.place_at(command.position()), chars};
   std::string_view rest(chars, command.read_line(chars, sizeof chars));
   const std::string_view header = rest;
-  record.function = record.FGC = header_value(line, rest, "foreground colour");
+  record.function = record.FGC = header_value(line, rest, "foreground colour", report);
   if (!drop_front_token(rest)) {
     rest = "0";
   }
-  record.BGC = header_value(line, rest, "background colour");
+  record.BGC = header_value(line, rest, "background colour", report);
   if (!drop_front_token(rest)) {
     rest = {};
   }
   record.text.assign(rest);
   if (rest.size() > kTextCapacity) {
-    warn_of_cut_text(line.place_of(rest.substr(kTextCapacity)), rest.size(), record.text.view());
+    warn_of_cut_text(line.place_of(rest.substr(kTextCapacity)), rest.size(), record.text.view(),
+                     report);
   }
-  check_header_for_options(line, header);
+  check_header_for_options(line, header, report);
   return record;
 }
 
@@ -125,7 +131,7 @@ constexpr std::size_t kLostShown = 48;
 // An entry line longer than its capacity: `options` holds the capacity and up to kLostShown
 // characters after it; `length` is the whole line's. The first option lost is the token cut at
 // the capacity, or else the first one after it.
-void warn_of_lost_options(std::string_view options, std::uint64_t length, const Place& origin) {
+void warn_of_lost_options(std::string_view options, std::uint64_t length, Reporter& report) {
   std::size_t start = kCommandLineCapacity;
   if (options[start] != ' ' && options[start - 1] != ' ') {
     start = options.rfind(' ', start) + 1;  // npos + 1 is 0: the line's one token
@@ -135,9 +141,7 @@ void warn_of_lost_options(std::string_view options, std::uint64_t length, const 
   }
   std::string_view lost = options.substr(start);
   lost = lost.substr(0, std::min(lost.find(' '), kLostShown));
-  Place place = origin;
-  place.column += start;
-  tell(place, Kind::kWarning, Message::kLineCut, {std::to_string(length), printable(lost)});
+  report.warn(start, Message::kLineCut, {std::to_string(length), printable(lost)});
 }
 
 struct Function {
@@ -148,7 +152,7 @@ struct Function {
 // Skips blanks, line ends and other control bytes, then reads the function number; nothing
 // when the file ends first. A token that is not a number is fatal (106), reported at its
 // first byte so that the line can be found.
-std::optional<Function> read_function(TextReader& command) {
+std::optional<Function> read_function(TextReader& command, Reporter& report) {
   int c = command.peek();
   while (c >= 0 && c <= ' ') {
     command.get();
@@ -168,15 +172,15 @@ std::optional<Function> read_function(TextReader& command) {
                               {printable({token, length})}));
   }
   if (static_cast<std::uint32_t>(*value) > 255) {
-    tell(command.place_at(start), Kind::kWarning, Message::kFunctionDoesNotFit,
-         {std::to_string(*value), std::to_string(low8(*value))});
+    report.tell(command.place_at(start), Kind::kWarning, Message::kFunctionDoesNotFit,
+                {std::to_string(*value), std::to_string(low8(*value))});
   }
   return Function{low8(*value), start};
 }
 
 // The next display line as the entry's text; the line's number, or 0 when the file has ended
 // (the text is then ';').
-std::uint64_t read_display_line(TextReader& display, MenuRecord& record) {
+std::uint64_t read_display_line(TextReader& display, MenuRecord& record, Reporter& report) {
   if (display.at_end()) {
     record.text.assign(";");
     return 0;
@@ -188,31 +192,31 @@ std::uint64_t read_display_line(TextReader& display, MenuRecord& record) {
     cut.path = display.path();
     cut.line = line;
     cut.column = kTextCapacity + 1;
-    warn_of_cut_text(cut, display.last_line_length(), record.text.view());
+    warn_of_cut_text(cut, display.last_line_length(), record.text.view(), report);
   }
   return line;
 }
 
 // The rest of the entry line, after its function number, read into `options` (kOptionsRoom
-// characters): at most its capacity, the rest warned of.
+// characters): at most its capacity, the rest warned of. `report.line` is where it starts.
 constexpr std::size_t kOptionsRoom = kCommandLineCapacity + kLostShown;
-std::string_view read_options(TextReader& command, char* options, const Place& origin) {
+std::string_view read_options(TextReader& command, char* options, Reporter& report) {
   const std::size_t length = command.at_eol() ? 0 : command.read_line(options, kOptionsRoom);
   if (length > kCommandLineCapacity) {
-    warn_of_lost_options({options, length}, command.last_line_length(), origin);
+    warn_of_lost_options({options, length}, command.last_line_length(), report);
   }
   return {options, std::min(length, kCommandLineCapacity)};
 }
 
 }  // namespace
 
-void join(TextReader& display, TextReader& command, MenuWriter& records) {
+void join(TextReader& display, TextReader& command, MenuWriter& records, Reporter& report) {
   // Where the option text of the entry line being read starts; the same path throughout.
-  Place options_place = command.place_at(0);
+  report.line = command.place_at(0);
   if (!command.at_end()) {
-    records.append(header_record(command));
+    records.append(header_record(command, report));
   } else {
-    tell(command.place_at(command.position()), Kind::kWarning, Message::kEmptyCommandFile);
+    report.tell(command.place_at(command.position()), Kind::kWarning, Message::kEmptyCommandFile);
   }
   // Display lines and entries that find no partner, for the notes after the loop.
   std::uint64_t display_lines = 0, entries = 0;
@@ -221,10 +225,10 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
   char options[kOptionsRoom];
   do {
     MenuRecord record;
-    const std::uint64_t display_line = read_display_line(display, record);
+    const std::uint64_t display_line = read_display_line(display, record, report);
     display_lines += display_line != 0 ? 1 : 0;
     // A pass that finds no function number writes nothing, and its display line is dropped.
-    const auto function = command.at_end() ? std::nullopt : read_function(command);
+    const auto function = command.at_end() ? std::nullopt : read_function(command, report);
     if (!function) {
       if (display_line != 0) {
         first_dropped = dropped++ == 0 ? display_line : first_dropped;
@@ -237,9 +241,9 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
     if (display_line == 0 && !first_without_text) {
       first_without_text = command.place_at(function->start);
     }
-    options_place.line = command.line();
-    options_place.column = command.column_of(command.position());
-    read_entry_line(read_options(command, options, options_place), record, options_place);
+    report.line.line = command.line();
+    report.line.column = command.column_of(command.position());
+    read_entry_line(read_options(command, options, report), record, report);
     records.append(record);
   } while (!(display.at_end() && command.at_end()));
   if (dropped != 0) {
@@ -247,12 +251,12 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
     place.path = display.path();
     place.line = first_dropped;
     place.column = 1;
-    tell(place, Kind::kWarning, Message::kMoreDisplayLines,
-         {std::to_string(first_dropped), std::to_string(last_dropped)});
+    report.tell(place, Kind::kWarning, Message::kMoreDisplayLines,
+                {std::to_string(first_dropped), std::to_string(last_dropped)});
   }
   if (first_without_text) {
-    tell(*first_without_text, Kind::kWarning, Message::kFewerDisplayLines,
-         {std::to_string(display_lines - dropped + 1), std::to_string(entries)});
+    report.tell(*first_without_text, Kind::kWarning, Message::kFewerDisplayLines,
+                {std::to_string(display_lines - dropped + 1), std::to_string(entries)});
   }
 }
 

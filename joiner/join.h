@@ -4,12 +4,14 @@
 
 #include "formats/menu_file.h"
 #include "formats/text_file.h"
+#include "system/reporter.h"
 
 namespace menu {
 
 // Command-file lines are read up to this many characters; the rest of a longer line is skipped.
 inline constexpr std::size_t kCommandLineCapacity = 4096;
 
-void join(TextReader& display, TextReader& command, MenuWriter& records);
+// Every warning is handed to `report`, whose line it sets to each line it reads.
+void join(TextReader& display, TextReader& command, MenuWriter& records, Reporter& report);
 
 }  // namespace menu

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   static menu::TextReader command(command_file, command_path, mode);
   command.quote_in_its_encoding();
   static menu::MenuWriter records(menu_file, menu_path);
-  menu::join(display, command, records);
+  menu::Reporter& report = menu::console_reporter();
+  menu::join(display, command, records, report);
   display.close();
   command.close();
   records.close();

@@ -2,7 +2,6 @@
 #include "joiner/value_reader.h"
 
 #include "formats/number.h"
-#include "system/console.h"
 #include "system/diagnostics.h"
 
 namespace menu {
@@ -15,10 +14,10 @@ std::string_view value_text(std::string_view text) {
   return token;
 }
 
-std::optional<std::int32_t> read_value(std::string_view value_text) {
+std::optional<std::int32_t> read_value(std::string_view value_text, Reporter& report) {
   const auto value = parse_number(value_text);
   if (!value) {
-    say_quoting(Message::kNotANumber, value_text);
+    report.say(Message::kNotANumber, value_text);
   }
   return value;
 }

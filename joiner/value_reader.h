@@ -1,9 +1,11 @@
-// The value reader: the number at the front of a text, with a warning when there is none.
+// The value reader: the number a value text is, with a warning when it is none.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "system/reporter.h"
 
 namespace menu {
 
@@ -11,10 +13,10 @@ namespace menu {
 // "=", or the whole front token without one.
 std::string_view value_text(std::string_view text);
 
-// The number a value text is; one that is not a number prints
-// "WARNING : <value text> is not a number. Value 0 used." and gives nothing, so that the caller
-// can say on standard error what the value was for; 0 is then stored.
-std::optional<std::int32_t> read_value(std::string_view value_text);
+// The number a value text is; for one that is not a number, `report` says
+// "WARNING : <value text> is not a number. Value 0 used." and nothing is given, so that the
+// caller can say on standard error what the value was for; 0 is then stored.
+std::optional<std::int32_t> read_value(std::string_view value_text, Reporter& report);
 
 // Whether a value text that is not a number has a number's form, an optional sign, then decimal
 // digits or "$" and hexadecimal digits: a number too large for any field.

@@ -1,13 +1,17 @@
-// Eight bytes of an option token at a time: where its name ends, and the decimal digits at the
-// front of its value. Each function has a plain reference below that answers the same for
-// every eight bytes (tests/word_scan_test.cc and fuzz/word_scan_fuzz.cc compare them).
+// Eight bytes of an option token at a time: where its name ends, the decimal digits at the
+// front of its value, and the number its value text is. Each function has a plain reference
+// below that answers the same for every input (tests/word_scan_test.cc and
+// fuzz/word_scan_fuzz.cc compare them).
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "formats/little_endian.h"
+#include "formats/number.h"
 
 namespace menu::word_scan {
 
@@ -61,6 +65,48 @@ constexpr Digits front_digits(std::uint64_t word) {
   return {count, static_cast<std::uint32_t>(v)};
 }
 
+// The number a value text is: the text from its start up to its first blank (or its end), the
+// whole of it a number as parse_number() reads one. `length` is the value text's, so that the
+// next token is searched for past it.
+struct TokenNumber {
+  std::int32_t value;  // 0 unless is_number
+  bool is_number;
+  std::size_t length;
+};
+inline TokenNumber token_number(std::string_view text) {
+  // Up to seven decimal digits and the blank after them, the usual value.
+  if (text.size() >= 8) {
+    const Digits digits = front_digits(load(text.data()));
+    if (digits.count != 0 && digits.count < 8 && text[digits.count] == ' ') {
+      return {static_cast<std::int32_t>(digits.value), true, digits.count};
+    }
+  }
+  // Up to nine decimal digits, which cannot pass 2147483647, at the end of the text or before
+  // a blank: the usual last value of a line.
+  std::size_t digits = 0;
+  std::uint32_t decimal = 0;
+  for (; digits < text.size() && digits < 9; ++digits) {
+    const auto d = static_cast<unsigned char>(text[digits] - '0');
+    if (d > 9) {
+      break;
+    }
+    decimal = decimal * 10 + d;
+  }
+  if (digits != 0 && (digits == text.size() || text[digits] == ' ')) {
+    return {static_cast<std::int32_t>(decimal), true, digits};
+  }
+  // Anything else: the number syntax, then the rest of the value text up to its blank.
+  const FrontNumber number = read_front_number(text);
+  std::size_t end = number.length;
+  while (end < text.size() && text[end] != ' ') {
+    ++end;
+  }
+  if (number.is_number && end == number.length) {
+    return {number.value, true, end};
+  }
+  return {0, false, end};
+}
+
 // The same, a byte at a time.
 namespace reference {
 
@@ -79,6 +125,12 @@ constexpr Digits front_digits(const char* p) {
     ++digits.count;
   }
   return digits;
+}
+
+inline TokenNumber token_number(std::string_view text) {
+  const std::string_view value = text.substr(0, text.find(' '));
+  const std::optional<std::int32_t> number = parse_number(value);
+  return {number.value_or(0), number.has_value(), value.size()};
 }
 
 }  // namespace reference

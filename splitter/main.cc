@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   const menu::TextMode mode = menu::text_mode(line.options);
   static menu::TextWriter display(display_file, display_path, mode);
   static menu::TextWriter command(command_file, command_path, mode);
-  menu::split(records, display, command);
+  menu::split(records, display, command, menu::console_reporter());
   display.close();
   command.close();
   records.close();

@@ -21,7 +21,7 @@ std::string_view text_of(const std::uint8_t* field) {
 
 // A colour above 15 is written as its low four bits: what the joiner then stores.
 void warn_of_high_colours(const MenuReader& records, std::uint64_t number,
-                          const std::uint8_t* record) {
+                          const std::uint8_t* record, Reporter& report) {
   constexpr struct {
     std::string_view name;
     std::size_t at;
@@ -33,15 +33,15 @@ void warn_of_high_colours(const MenuReader& records, std::uint64_t number,
       place.path = records.path();
       place.record = number;
       const std::string low = std::to_string(value & 15);
-      tell(place, Kind::kWarning, Message::kColourWritten,
-           {colour.name, std::to_string(value), low, low});
+      report.tell(place, Kind::kWarning, Message::kColourWritten,
+                  {colour.name, std::to_string(value), low, low});
     }
   }
 }
 
 }  // namespace
 
-void split(MenuReader& records, TextWriter& display, TextWriter& command) {
+void split(MenuReader& records, TextWriter& display, TextWriter& command, Reporter& report) {
   RecordBytes straddling;
   if (!records.at_end()) {
     // Only the header's colours and text are kept; its other fields go nowhere.
@@ -59,7 +59,7 @@ void split(MenuReader& records, TextWriter& display, TextWriter& command) {
     const std::uint8_t* record = records.next(straddling);  // a short one is fatal (100)
     ++number;
     if ((record[offset::FGC] | record[offset::BGC]) > 15) {
-      warn_of_high_colours(records, number, record);
+      warn_of_high_colours(records, number, record, report);
     }
     // All the text's characters are copied at once; the line ends after its length.
     const std::string_view text = text_of(record + offset::text);

@@ -4,10 +4,11 @@
 
 #include "formats/menu_file.h"
 #include "formats/text_file.h"
+#include "system/reporter.h"
 
 namespace menu {
 
-// `records` reads the menu file.
-void split(MenuReader& records, TextWriter& display, TextWriter& command);
+// `records` reads the menu file; what is not written as it stands is handed to `report`.
+void split(MenuReader& records, TextWriter& display, TextWriter& command, Reporter& report);
 
 }  // namespace menu

@@ -24,12 +24,17 @@ struct ReaderCase {
 };
 
 // Reads an entry line as the joiner does: the function number, then the rest of the line.
-MenuRecord read_line(std::string_view line) {
+// The warnings are kept in `kept`.
+MenuRecord read_line(std::string_view line, KeptLines& kept) {
   const std::size_t end = std::min(line.find(' '), line.size());
   MenuRecord record;
   record.function = static_cast<std::uint8_t>(parse_number(line.substr(0, end)).value());
-  read_entry_line(line.substr(end), record);
+  read_entry_line(line.substr(end), record, kept);
   return record;
+}
+MenuRecord read_line(std::string_view line) {
+  KeptLines kept;
+  return read_line(line, kept);
 }
 
 void hot(MenuRecord& r, char c) { r.HOT.assign({&c, 1}); }
@@ -42,9 +47,9 @@ void check(const ReaderCase (&cases)[n]) {
     MenuRecord expected;
     expected.function = read_line(c.line.substr(0, c.line.find(' '))).function;
     c.expect(expected);
-    testing::internal::CaptureStdout();
-    const MenuRecord record = read_line(c.line);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.warnings);
+    KeptLines kept;
+    const MenuRecord record = read_line(c.line, kept);
+    EXPECT_EQ(kept.of(Stream::kOut), c.warnings);
     EXPECT_EQ(record, expected);
   }
 }
@@ -197,12 +202,12 @@ TEST(EntryLineReader, ReadsNamesAndValuesAcrossEightByteWords) {
       const std::string name = letters.substr(0, length);
       const std::string line = "0 /" + name + "=7" + after;
       SCOPED_TRACE(testing::Message() << "line '" << line << "'");
-      testing::internal::CaptureStdout();
-      const MenuRecord record = read_line(line);
+      KeptLines kept;
+      const MenuRecord record = read_line(line, kept);
       MenuRecord expected;
       expected.AGE = after == " /AGE=2" ? 2 : 0;
       expected.SEC = length >= 3 ? 7 : 0;
-      EXPECT_EQ(testing::internal::GetCapturedStdout(), length >= 3 ? "" : not_supported(name));
+      EXPECT_EQ(kept.of(Stream::kOut), length >= 3 ? "" : not_supported(name));
       EXPECT_EQ(record, expected);
     }
   }
@@ -212,13 +217,13 @@ TEST(EntryLineReader, ReadsNamesAndValuesAcrossEightByteWords) {
       const std::string value = digits.substr(0, length);
       const std::string line = "0 /SPE=" + value + after;
       SCOPED_TRACE(testing::Message() << "line '" << line << "'");
-      testing::internal::CaptureStdout();
-      const MenuRecord record = read_line(line);
+      KeptLines kept;
+      const MenuRecord record = read_line(line, kept);
       MenuRecord expected;
       const bool number = after.empty() || after[0] == ' ';
       expected.SPE = number ? std::stoi(value) : 0;
       expected.AGE = after.ends_with("/AGE=2") ? 2 : 0;
-      EXPECT_EQ(testing::internal::GetCapturedStdout(), number ? "" : not_a_number(value + "x"));
+      EXPECT_EQ(kept.of(Stream::kOut), number ? "" : not_a_number(value + "x"));
       EXPECT_EQ(record, expected);
     }
   }
@@ -230,10 +235,58 @@ TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
   };
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(testing::Message() << "text '" << text << "'");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(read_value(value_text(text)).value_or(0), value);
-    testing::internal::GetCapturedStdout();
+    KeptLines kept;
+    EXPECT_EQ(read_value(value_text(text), kept).value_or(0), value);
+    EXPECT_EQ(kept.lines.size(), value == 0 ? 1u : 0u);
   }
+}
+
+// The reporter is handed each warning in the order of the tokens: a line on standard output
+// and then its companion on standard error, at the token's column counted from where the
+// option text starts; a warning with no line on standard output comes alone.
+TEST(EntryLineReader, HandsEachWarningToTheReporterInTokenOrder) {
+  KeptLines kept;
+  kept.line = {"m.cmd", 4, 3};
+  MenuRecord record;
+  record.function = 1;
+  read_entry_line(" /SEC=x /ZZZ=1 /AGE=300 /N+x=2 /HOT=ab", record, kept);
+  const KeptLines::Line expected[] = {
+      {Stream::kOut, "WARNING : x is not a number. Value 0 used."},
+      {Stream::kErr, "m.cmd:4:4: warning: '/SEC=x': the value 'x' is not a number; SEC stored 0"},
+      {Stream::kOut, "WARNING : ZZZ is not supported. Ignoring command."},
+      {Stream::kErr, "m.cmd:4:11: warning: '/ZZZ=1': there is no option ZZZ; the token is skipped"},
+      {Stream::kErr, "m.cmd:4:18: warning: '/AGE=300': 300 does not fit AGE (0..255); stored 44"},
+      {Stream::kOut, "WARNING : +X is not a number. Value 0 used."},
+      {Stream::kErr, "m.cmd:4:27: warning: '/N+x=2': the index '+X' of N is not a number"},
+      {Stream::kOut, "WARNING : N+X is not supported. Ignoring command."},
+      {Stream::kErr,
+       "m.cmd:4:27: warning: '/N+x=2': N takes an index from 1 to 32, not +X; the token is "
+       "skipped"},
+      {Stream::kErr,
+       "m.cmd:4:34: warning: '/HOT=ab': HOT takes one character; stored 'A', the rest, 'b', is "
+       "dropped"},
+  };
+  ASSERT_EQ(kept.lines.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(kept.lines[i].stream, expected[i].stream) << i;
+    EXPECT_EQ(kept.lines[i].text, expected[i].text) << i;
+  }
+  EXPECT_EQ(kept.warnings, 6u);
+  EXPECT_EQ(kept.of(Stream::kOut),
+            "WARNING : x is not a number. Value 0 used.\n"
+            "WARNING : ZZZ is not supported. Ignoring command.\n"
+            "WARNING : +X is not a number. Value 0 used.\n"
+            "WARNING : N+X is not supported. Ignoring command.\n");
+  // The reader keeps nothing: the same line read again gives the same lines after them.
+  const std::size_t first = kept.lines.size();
+  MenuRecord again;
+  again.function = 1;
+  read_entry_line(" /SEC=x /ZZZ=1 /AGE=300 /N+x=2 /HOT=ab", again, kept);
+  ASSERT_EQ(kept.lines.size(), 2 * first);
+  for (std::size_t i = 0; i < first; ++i) {
+    EXPECT_EQ(kept.lines[first + i].text, kept.lines[i].text) << i;
+  }
+  EXPECT_EQ(again, record);
 }
 
 }  // namespace

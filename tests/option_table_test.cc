@@ -42,10 +42,10 @@ std::string line_of(const MenuRecord& record) {
 TEST(OptionTable, ARowAddedReachesTheReader) {
   MenuRecord record;
   record.function = 5;
-  testing::internal::CaptureStdout();
+  KeptLines kept;
   read_entry_line_with(kWithReserved, " /R5=7 /r" + kLast + "=$FF /SEC=3 /R" + kPast + "=1 /HOT=x",
-                       record);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                       record, kept);
+  EXPECT_EQ(kept.of(Stream::kOut),
             "WARNING : R" + kPast + " is not supported. Ignoring command.\n");
   MenuRecord expected;
   expected.function = 5;
@@ -56,10 +56,9 @@ TEST(OptionTable, ARowAddedReachesTheReader) {
   EXPECT_EQ(record, expected);
   // The joiner's own table does not know the name.
   MenuRecord plain;
-  testing::internal::CaptureStdout();
-  read_entry_line(" /R5=7", plain);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "WARNING : R5 is not supported. Ignoring command.\n");
+  KeptLines plain_kept;
+  read_entry_line(" /R5=7", plain, plain_kept);
+  EXPECT_EQ(plain_kept.of(Stream::kOut), "WARNING : R5 is not supported. Ignoring command.\n");
   EXPECT_EQ(plain, MenuRecord{});
 }
 
@@ -86,9 +85,9 @@ TEST(OptionTable, ARowAddedSurvivesTheRoundTrip) {
   const std::string_view text(line.data(), line.size() - 2);
   MenuRecord back;
   back.function = record.function;
-  testing::internal::CaptureStdout();
-  read_entry_line_with(kWithReserved, text.substr(text.find(' ')), back);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  KeptLines kept;
+  read_entry_line_with(kWithReserved, text.substr(text.find(' ')), back, kept);
+  EXPECT_TRUE(kept.lines.empty());
   EXPECT_EQ(back, record) << line;
 }
 

@@ -50,6 +50,62 @@ TEST(WordScan, FindsTheFirstStopAtEveryPlace) {
   EXPECT_EQ(name_end(load("/SEC=10 ")), 4u);
 }
 
+void expect_same_number(std::string_view text) {
+  SCOPED_TRACE(testing::Message() << "value text '" << text << "'");
+  const TokenNumber number = token_number(text);
+  const TokenNumber expected = reference::token_number(text);
+  EXPECT_EQ(number.value, expected.value);
+  EXPECT_EQ(number.is_number, expected.is_number);
+  EXPECT_EQ(number.length, expected.length);
+}
+
+// The number of a value text, read eight bytes at a time where they are there, at the bounds
+// of the word (seven digits and a blank, eight digits), of nine digits and of the number syntax.
+TEST(WordScan, ReadsAValueTextsNumberAsTheNumberSyntaxDoes) {
+  constexpr std::string_view kTexts[] = {
+      "1234567 ",
+      "1234567 /N5=3",
+      "12345678 ",
+      "1234567x ",
+      "1234567",
+      "12345678",
+      "0 ",
+      "7",
+      "",
+      " ",
+      " 5",
+      "9 /SEC=1",
+      "00000001 ",
+      "2147483647 /X",
+      "2147483648 /X",
+      "-5 /SEC=1",
+      "+5",
+      "$FF /A",
+      "$7FFFFFFF",
+      "$100000000",
+      "-$80000000 ",
+      "x",
+      "1x /SEC=1",
+      "1=2 3",
+      "12\x80 ",
+      "123456\t ",
+      "123456789",
+      "999999999 /X",
+      "1234567890",
+      "9999999999",
+      "4294967296 /X",
+      "2147483647",
+      "2147483648",
+  };
+  for (const std::string_view text : kTexts) {
+    expect_same_number(text);
+  }
+  EXPECT_EQ(token_number("1234567 /N5=3").value, 1234567);
+  EXPECT_EQ(token_number("1234567 /N5=3").length, 7u);
+  EXPECT_FALSE(token_number("1x /SEC=1").is_number);
+  EXPECT_EQ(token_number("1x /SEC=1").length, 2u);
+}
+
 TEST(WordScan, AgreesWithTheReferenceOnRandomWords) {
   const std::string alphabet(
       "0123456789= /:\x80\xB0\xB9\xBD\xA0\xFF"
@@ -62,6 +118,12 @@ TEST(WordScan, AgreesWithTheReferenceOnRandomWords) {
       c = alphabet[random() % alphabet.size()];
     }
     expect_same(bytes);
+    const std::size_t length = random() % 12;
+    std::string text(length, ' ');
+    for (char& c : text) {
+      c = "0123456789 $-+aF\x80"[random() % 17];
+    }
+    expect_same_number(text);
   }
 }
 
