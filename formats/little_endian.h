@@ -10,12 +10,12 @@
 
 namespace menu {
 
-inline void put_le16(std::uint8_t* p, std::uint16_t v) {
+constexpr void put_le16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-inline void put_le32(std::uint8_t* p, std::int32_t value) {
+constexpr void put_le32(std::uint8_t* p, std::int32_t value) {
   const auto v = static_cast<std::uint32_t>(value);
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);

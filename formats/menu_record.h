@@ -1,4 +1,5 @@
-// MenuRecord: one 464-byte record of a menu file, its defaults and its byte layout.
+// One 464-byte record of a menu file: where its fields lie, and MenuRecord, the record with its
+// fields by name.
 #pragma once
 
 #include <array>
@@ -17,6 +18,10 @@ inline constexpr std::uint8_t kDefaultIndexValue = 255;  // every element of N a
 inline constexpr std::uint16_t kDefaultEndTime = 1439;   // every element of ET: 23:59
 inline constexpr std::uint8_t kDefaultForeground = 7;
 
+// The programs read and write a record's bytes where they lie (the option table's rows say where
+// each option's are); MenuRecord is the record decoded, field by field, for the tests and fuzz
+// targets to make records and compare them by name. A field it does not name lies in
+// `reserved`, so a record decodes and encodes back to its bytes whatever the option table holds.
 // Default member initialisers are the reset defaults: `MenuRecord record;` is a reset record.
 // Arrays are 0-based here; the 1-based index of the text forms (/ET1=) lives at the text boundary.
 struct MenuRecord {
@@ -58,7 +63,8 @@ struct MenuRecord {
 
 using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 
-// Where each field lies in the 464 bytes; element k of an array follows at k times its size.
+// Where each field lies in the 464 bytes, the one place these are named; element k of an array
+// follows at k times its size.
 namespace offset {
 inline constexpr std::size_t function = 0, SEC = 1, MSC = 3, NF = 5, FL = 9, TLF = 13, TUS = 15,
                              AGE = 17, TER = 18, SPE = 19, MSP = 23, CRE = 27, COS = 31, MNC = 35,

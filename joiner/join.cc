@@ -8,6 +8,7 @@
 #include "formats/little_endian.h"
 #include "formats/menu_record.h"
 #include "formats/number.h"
+#include "formats/option_table.h"
 #include "joiner/entry_line_reader.h"
 #include "joiner/value_reader.h"
 #include "system/console.h"
@@ -97,23 +98,24 @@ void check_header_for_options(const LineRead& line, std::string_view header) {
 }
 
 // Line 1: foreground (also the header's function), background, then the menu's text.
-MenuRecord header_record(TextReader& command) {
-  MenuRecord record;
+RecordBytes header_record(TextReader& command) {
+  RecordBytes record = kResetRecord;
   char chars[kCommandLineCapacity];
   const LineRead line{command.place_at(command.position()), chars};
   std::string_view rest(chars, command.read_line(chars, sizeof chars));
   const std::string_view header = rest;
-  record.function = record.FGC = header_value(line, rest, "foreground colour");
+  record[offset::function] = record[offset::FGC] = header_value(line, rest, "foreground colour");
   if (!drop_front_token(rest)) {
     rest = "0";
   }
-  record.BGC = header_value(line, rest, "background colour");
+  record[offset::BGC] = header_value(line, rest, "background colour");
   if (!drop_front_token(rest)) {
     rest = {};
   }
-  record.text.assign(rest);
+  store_text(record.data() + offset::text, kTextCapacity, rest);
   if (rest.size() > kTextCapacity) {
-    warn_of_cut_text(line.place_of(rest.substr(kTextCapacity)), rest.size(), record.text.view());
+    warn_of_cut_text(line.place_of(rest.substr(kTextCapacity)), rest.size(),
+                     rest.substr(0, kTextCapacity));
   }
   check_header_for_options(line, header);
   return record;
@@ -174,21 +176,23 @@ std::optional<Function> read_function(TextReader& command) {
   return Function{low8(*value), start};
 }
 
-// The next display line as the entry's text; the line's number, or 0 when the file has ended
-// (the text is then ';').
-std::uint64_t read_display_line(TextReader& display, MenuRecord& record) {
+// The next display line as the entry's text, into a reset record's empty text field; the
+// line's number, or 0 when the file has ended (the text is then ';').
+std::uint64_t read_display_line(TextReader& display, RecordBytes& record) {
+  std::uint8_t* const field = record.data() + offset::text;
   if (display.at_end()) {
-    record.text.assign(";");
+    store_text(field, kTextCapacity, ";");
     return 0;
   }
   const std::uint64_t line = display.line();
-  display.read_line(record.text);
+  field[0] = static_cast<std::uint8_t>(
+      display.read_line(reinterpret_cast<char*>(field + 1), kTextCapacity));
   if (display.last_line_length() > kTextCapacity) {
     Place cut;
     cut.path = display.path();
     cut.line = line;
     cut.column = kTextCapacity + 1;
-    warn_of_cut_text(cut, display.last_line_length(), record.text.view());
+    warn_of_cut_text(cut, display.last_line_length(), text_at(field, kTextCapacity));
   }
   return line;
 }
@@ -220,7 +224,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
   std::optional<Place> first_without_text;
   char options[kOptionsRoom];
   do {
-    MenuRecord record;
+    RecordBytes record = kResetRecord;
     const std::uint64_t display_line = read_display_line(display, record);
     display_lines += display_line != 0 ? 1 : 0;
     // A pass that finds no function number writes nothing, and its display line is dropped.
@@ -232,7 +236,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
       }
       continue;
     }
-    record.function = function->value;
+    record[offset::function] = function->value;
     ++entries;
     if (display_line == 0 && !first_without_text) {
       first_without_text = command.place_at(function->start);

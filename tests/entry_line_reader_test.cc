@@ -23,18 +23,27 @@ struct ReaderCase {
   std::string warnings = {};
 };
 
-// Reads an entry line as the joiner does: the function number, then the rest of the line.
-MenuRecord read_line(std::string_view line) {
+RecordBytes encoded(const MenuRecord& record) {
+  RecordBytes bytes;
+  encode(record, bytes.data());
+  return bytes;
+}
+
+// Reads an entry line as the joiner does: the function number into a reset record, then the
+// rest of the line.
+RecordBytes read_line_bytes(std::string_view line) {
   const std::size_t end = std::min(line.find(' '), line.size());
-  MenuRecord record;
-  record.function = static_cast<std::uint8_t>(parse_number(line.substr(0, end)).value());
+  RecordBytes record = kResetRecord;
+  record[offset::function] = static_cast<std::uint8_t>(parse_number(line.substr(0, end)).value());
   read_entry_line(line.substr(end), record);
   return record;
 }
+MenuRecord read_line(std::string_view line) { return decode(read_line_bytes(line).data()); }
 
 void hot(MenuRecord& r, char c) { r.HOT.assign({&c, 1}); }
 
-// Each line gives exactly the expected record (so nothing else changed) and warnings.
+// Each line gives exactly the expected record's bytes (so nothing else changed, and the bytes
+// past a text's length are 0) and warnings.
 template <std::size_t n>
 void check(const ReaderCase (&cases)[n]) {
   for (const ReaderCase& c : cases) {
@@ -43,9 +52,10 @@ void check(const ReaderCase (&cases)[n]) {
     expected.function = read_line(c.line.substr(0, c.line.find(' '))).function;
     c.expect(expected);
     testing::internal::CaptureStdout();
-    const MenuRecord record = read_line(c.line);
+    const RecordBytes record = read_line_bytes(c.line);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.warnings);
-    EXPECT_EQ(record, expected);
+    EXPECT_EQ(decode(record.data()), expected);
+    EXPECT_EQ(record, encoded(expected));
   }
 }
 
@@ -96,6 +106,10 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       {"5 /HOT=1 /SEC=2", [](MenuRecord& r) { hot(r, '1'), r.SEC = 2; }},
       {"5 /HOT=", [](MenuRecord&) {}},
       {"5 /HOT=ab", [](MenuRecord& r) { hot(r, 'A'); }},
+      // A second HOT replaces the first: an empty one leaves the field all zeros.
+      {"5 /HOT=A /HOT=", [](MenuRecord&) {}},
+      {"5 /HOT=A /HOT=#0", [](MenuRecord& r) { hot(r, '\0'); }},
+      {"5 /HOT=#0 /HOT=b", [](MenuRecord& r) { hot(r, 'B'); }},
       // Only a to z are upper-cased: the characters just outside them, and bytes past ASCII,
       // are stored as they stand.
       {"5 /HOT=a", [](MenuRecord& r) { hot(r, 'A'); }},
