@@ -1,4 +1,4 @@
-// Encoding and decoding of MenuRecord to and from its 464 bytes.
+// A record's text fields, and the encoding and decoding of MenuRecord to and from its 464 bytes.
 #include "formats/menu_record.h"
 
 #include <algorithm>
@@ -23,6 +23,18 @@ void get_string(const std::uint8_t* p, BoundedString<N>& s) {
 }
 
 }  // namespace
+
+void store_text(std::uint8_t* field, std::size_t capacity, std::string_view text) {
+  const std::size_t before = std::min<std::size_t>(field[0], capacity);
+  const std::size_t size = std::min(text.size(), capacity);
+  field[0] = static_cast<std::uint8_t>(size);
+  if (size != 0) {  // an empty view may hold no pointer at all
+    std::memcpy(field + 1, text.data(), size);
+  }
+  if (before > size) {
+    std::memset(field + 1 + size, 0, before - size);
+  }
+}
 
 // Every byte is stored field by field, string tails included: nothing is cleared first.
 void encode(const MenuRecord& r, std::uint8_t* bytes) {

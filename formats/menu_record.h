@@ -2,9 +2,11 @@
 // fields by name.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "formats/bounded_string.h"
 
@@ -72,6 +74,15 @@ inline constexpr std::size_t function = 0, SEC = 1, MSC = 3, NF = 5, FL = 9, TLF
                              FGC = 412, BGC = 413, reserved = 414;
 }  // namespace offset
 static_assert(offset::reserved + 50 == kRecordSize);
+
+// A text field of `capacity` characters at `field` (the display text, HOT, MIS): its length
+// byte, then the characters, the bytes past its length 0. Storing a text keeps as many of its
+// first characters as the field holds and sets to 0 what a longer text stored before left.
+void store_text(std::uint8_t* field, std::size_t capacity, std::string_view text);
+// A length byte above the capacity is taken as the capacity.
+inline std::string_view text_at(const std::uint8_t* field, std::size_t capacity) {
+  return {reinterpret_cast<const char*>(field + 1), std::min<std::size_t>(field[0], capacity)};
+}
 
 // Bytes past a string's length are 0; the reserved bytes are written as the record holds them.
 void encode(const MenuRecord& record, std::uint8_t* bytes);

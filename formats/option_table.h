@@ -33,18 +33,20 @@ enum class Width : std::uint8_t { kByte = 1, kWord = 2, kLong = 4 };
 
 // One row. A number's `count` elements lie one after another from byte `offset` of the record,
 // each of `width`, and hold `reset` in the reset record. A text (HOT, MIS) is its length byte
-// at `offset` and up to `capacity` characters after it, the bytes past its length 0.
+// at `offset` and up to `capacity` characters after it, the bytes past its length 0. In this
+// order the members make a row of 64 bytes on a 64-bit machine, so that the row of each token
+// is found by a shift (bench/README.md).
 struct OptionRow {
   std::string_view name;
   OptionKind kind;
-  std::size_t offset = 0;
   Width width = Width::kByte;
+  std::size_t offset = 0;
   std::size_t count = 1;
   std::int32_t reset = 0;
   // The splitter writes no token for an element while its written value is `left_out`;
   // none for an option written always.
-  bool has_left_out = true;
   std::int32_t left_out = 0;
+  bool has_left_out = true;
   bool low_nibble = false;   // written as its low four bits (the colours)
   std::size_t capacity = 0;  // a text's characters
 
@@ -57,26 +59,26 @@ struct OptionRow {
 
 // clang-format off
 inline constexpr OptionRow kOptions[] = {
-    {.name = "SEC", .kind = OptionKind::kScalar, .offset = offset::SEC, .width = Width::kWord},
-    {.name = "MSC", .kind = OptionKind::kScalar, .offset = offset::MSC, .width = Width::kWord},
+    {.name = "SEC", .kind = OptionKind::kScalar, .width = Width::kWord, .offset = offset::SEC},
+    {.name = "MSC", .kind = OptionKind::kScalar, .width = Width::kWord, .offset = offset::MSC},
     {.name = "NF", .kind = OptionKind::kDigitIndexed, .offset = offset::NF, .count = 4},
     {.name = "FL", .kind = OptionKind::kDigitIndexed, .offset = offset::FL, .count = 4},
-    {.name = "TLF", .kind = OptionKind::kScalar, .offset = offset::TLF, .width = Width::kWord},
-    {.name = "TUS", .kind = OptionKind::kScalar, .offset = offset::TUS, .width = Width::kWord},
+    {.name = "TLF", .kind = OptionKind::kScalar, .width = Width::kWord, .offset = offset::TLF},
+    {.name = "TUS", .kind = OptionKind::kScalar, .width = Width::kWord, .offset = offset::TUS},
     {.name = "AGE", .kind = OptionKind::kScalar, .offset = offset::AGE},
     {.name = "TER", .kind = OptionKind::kScalar, .offset = offset::TER},
-    {.name = "SPE", .kind = OptionKind::kScalar, .offset = offset::SPE, .width = Width::kLong},
-    {.name = "MSP", .kind = OptionKind::kScalar, .offset = offset::MSP, .width = Width::kLong},
-    {.name = "CRE", .kind = OptionKind::kScalar, .offset = offset::CRE, .width = Width::kLong},
-    {.name = "COS", .kind = OptionKind::kScalar, .offset = offset::COS, .width = Width::kLong},
-    {.name = "MNC", .kind = OptionKind::kScalar, .offset = offset::MNC, .width = Width::kLong},
+    {.name = "SPE", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::SPE},
+    {.name = "MSP", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::MSP},
+    {.name = "CRE", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::CRE},
+    {.name = "COS", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::COS},
+    {.name = "MNC", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::MNC},
     {.name = "N", .kind = OptionKind::kNumberIndexed, .offset = offset::N, .count = 32,
      .reset = kDefaultIndexValue, .left_out = kDefaultIndexValue},
     {.name = "G", .kind = OptionKind::kNumberIndexed, .offset = offset::G, .count = 32,
      .reset = kDefaultIndexValue, .left_out = kDefaultIndexValue},
-    {.name = "ST", .kind = OptionKind::kDigitIndexed, .offset = offset::ST, .width = Width::kWord,
+    {.name = "ST", .kind = OptionKind::kDigitIndexed, .width = Width::kWord, .offset = offset::ST,
      .count = 7},
-    {.name = "ET", .kind = OptionKind::kDigitIndexed, .offset = offset::ET, .width = Width::kWord,
+    {.name = "ET", .kind = OptionKind::kDigitIndexed, .width = Width::kWord, .offset = offset::ET,
      .count = 7, .reset = kDefaultEndTime, .left_out = kDefaultEndTime},
     // FGC is written in every entry line: left out at 0, it would join as 7. A BGC whose low
     // bits are 0 is left out like BGC 0: '/BGC=0' would join to the same byte, but split
@@ -217,26 +219,6 @@ constexpr std::int32_t store_element(std::uint8_t* bytes, const OptionRow& row, 
 inline std::int32_t store_element(RecordBytes& record, const OptionRow& row, std::size_t i,
                                   std::int32_t value) {
   return store_element(record.data(), row, i, value);
-}
-
-// Stores a text into its field at `field` of `capacity` characters: its length, as many of its
-// first characters as the field holds, and zeros over what a longer text stored before left.
-inline void store_text(std::uint8_t* field, std::size_t capacity, std::string_view text) {
-  const std::size_t before = std::min<std::size_t>(field[0], capacity);
-  const std::size_t size = std::min(text.size(), capacity);
-  field[0] = static_cast<std::uint8_t>(size);
-  if (size != 0) {  // an empty view may hold no pointer at all
-    std::memcpy(field + 1, text.data(), size);
-  }
-  if (before > size) {
-    std::memset(field + 1 + size, 0, before - size);
-  }
-}
-
-// The text of a field of `capacity` characters at `field`: a length byte above the capacity
-// is taken as the capacity.
-inline std::string_view text_at(const std::uint8_t* field, std::size_t capacity) {
-  return {reinterpret_cast<const char*>(field + 1), std::min<std::size_t>(field[0], capacity)};
 }
 
 // The reset record of a table's rows: every element of a number at its `reset` value, every

@@ -110,8 +110,8 @@ TEST(OptionTable, RowsOverlapNothingAndStayInsideTheRecord) {
   const auto row = [](std::size_t offset, Width width, std::size_t count) {
     return OptionRow{.name = count == 1 ? "RES" : "R",
                      .kind = count == 1 ? OptionKind::kScalar : OptionKind::kNumberIndexed,
-                     .offset = offset,
                      .width = width,
+                     .offset = offset,
                      .count = count};
   };
   EXPECT_TRUE(well_formed(kOptions));
