@@ -78,6 +78,8 @@ static_assert(offset::reserved + 50 == kRecordSize);
 // A text field of `capacity` characters at `field` (the display text, HOT, MIS): its length
 // byte, then the characters, the bytes past its length 0. Storing a text keeps as many of its
 // first characters as the field holds and sets to 0 what a longer text stored before left.
+// Out of line: inlined into the joiner's token loop, it made the loop too large for g++ 12 to
+// inline the reading of a number option into it (bench/README.md).
 void store_text(std::uint8_t* field, std::size_t capacity, std::string_view text);
 // A length byte above the capacity is taken as the capacity.
 inline std::string_view text_at(const std::uint8_t* field, std::size_t capacity) {
