@@ -26,6 +26,7 @@
 #include "splitter/split.h"
 #include "system/code_page_437.h"
 #include "system/fatal.h"
+#include "tests/record_fields.h"
 
 namespace menu_fuzz {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "formats/menu_record.h"
+#include "tests/record_fields.h"
 #include "tests/test_support.h"
 
 namespace menu_test {

@@ -6,6 +6,7 @@
 #include "formats/number.h"
 #include "gtest/gtest.h"
 #include "joiner/value_reader.h"
+#include "tests/record_fields.h"
 
 namespace menu {
 namespace {

@@ -7,6 +7,7 @@
 #include "formats/option_table.h"
 #include "gtest/gtest.h"
 #include "tests/option_rows.h"
+#include "tests/record_fields.h"
 #include "tests/temp_files.h"
 
 namespace menu {
@@ -191,9 +192,11 @@ TEST(EntryLineWriter, WritesTheWidestLineWholeAcrossBufferEnds) {
 
   menu_test::TempDir dir;
   TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
+  RecordBytes bytes;
+  encode(widest, bytes.data());
   std::string expected;
   while (expected.size() < 3 * kBufferSize) {
-    write_entry_line(writer, widest);
+    write_entry_line(writer, bytes.data());
     expected += line;
   }
   writer.close();

@@ -7,6 +7,7 @@
 
 #include "formats/option_table.h"
 #include "gtest/gtest.h"
+#include "tests/record_fields.h"
 
 namespace menu {
 namespace {

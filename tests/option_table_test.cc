@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
 #include "tests/option_rows.h"
+#include "tests/record_fields.h"
 #include "tests/temp_files.h"
 
 namespace menu {

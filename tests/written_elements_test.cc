@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/option_rows.h"
+#include "tests/record_fields.h"
 
 namespace menu {
 namespace {
