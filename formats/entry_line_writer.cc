@@ -209,10 +209,4 @@ char* compose_entry_line(char* line, const std::uint8_t* record) {
   return entry_line_writer::put_entry_line(kEntryLinePlan, line, record);
 }
 
-void write_entry_line(TextWriter& command, const MenuRecord& record) {
-  RecordBytes bytes;
-  encode(record, bytes.data());
-  write_entry_line(command, bytes.data());
-}
-
 }  // namespace menu

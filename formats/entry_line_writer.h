@@ -78,7 +78,6 @@ constexpr EntryLinePlan make_entry_line_plan(const OptionTable& table) {
 // table's order, then the line end. The joiner reads the line back into the same record.
 // `record` is the record's bytes as the menu file holds them.
 void write_entry_line(TextWriter& command, const std::uint8_t* record);
-void write_entry_line(TextWriter& command, const MenuRecord& record);
 
 // The same with the options of any table whose longest line fits kLongestEntryLine; the
 // splitter's is kOptionTable.

@@ -7,16 +7,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace menu {
 
-inline void put_le16(std::uint8_t* p, std::uint16_t v) {
+// The stores are one store of the word on a little-endian machine when they run (a record made
+// at compile time, the reset record, takes the bytes one by one): stored byte by byte, g++ 12
+// rebuilt the long a byte at a time in a register, 16 instructions for one store, where the
+// joiner stores an option's value (bench/README.md).
+constexpr void put_le16(std::uint8_t* p, std::uint16_t v) {
+  if (std::endian::native == std::endian::little && !std::is_constant_evaluated()) {
+    std::memcpy(p, &v, sizeof v);
+    return;
+  }
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-inline void put_le32(std::uint8_t* p, std::int32_t value) {
+constexpr void put_le32(std::uint8_t* p, std::int32_t value) {
   const auto v = static_cast<std::uint32_t>(value);
+  if (std::endian::native == std::endian::little && !std::is_constant_evaluated()) {
+    std::memcpy(p, &v, sizeof v);
+    return;
+  }
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
   p[2] = static_cast<std::uint8_t>(v >> 16);
@@ -51,7 +64,7 @@ inline std::uint64_t get_le64(const void* from) {
 
 // Arrays of words, element by element from p on. The stores take two words at a time, as the
 // long they make in the file: a word at a time, g++ 12 turns the loop into shuffles that cost
-// the joiner 55 instructions a record (bench/README.md).
+// `encode` 55 instructions a record (bench/README.md).
 template <std::size_t N>
 void put_le16s(std::uint8_t* p, const std::array<std::uint16_t, N>& words) {
   std::size_t i = 0;

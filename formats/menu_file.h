@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,10 @@ class MenuWriter {
   explicit MenuWriter(std::FILE* file, std::string_view path = {})
       : bytes_(file, buffer_, marks_, path) {}
 
-  void append(const MenuRecord& record) {
+  // Appends a record's 464 bytes.
+  void append(const RecordBytes& record) {
     bytes_.make_unit<kRecordSize>([&record](std::uint8_t* bytes) {
-      encode(record, bytes);
+      std::memcpy(bytes, record.data(), kRecordSize);
       return kRecordSize;
     });
   }

@@ -1,11 +1,13 @@
-// MenuRecord: one 464-byte record of a menu file, its defaults and its byte layout.
+// One 464-byte record of a menu file: its size, its defaults, where its fields lie and its text
+// fields. The programs read and write a record's bytes where they lie; the option table's rows
+// say where each option's are.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "formats/bounded_string.h"
+#include <string_view>
 
 namespace menu {
 
@@ -17,48 +19,10 @@ inline constexpr std::uint8_t kDefaultIndexValue = 255;  // every element of N a
 inline constexpr std::uint16_t kDefaultEndTime = 1439;   // every element of ET: 23:59
 inline constexpr std::uint8_t kDefaultForeground = 7;
 
-// Default member initialisers are the reset defaults: `MenuRecord record;` is a reset record.
-// Arrays are 0-based here; the 1-based index of the text forms (/ET1=) lives at the text boundary.
-struct MenuRecord {
-  std::uint8_t function = 0;
-  std::uint16_t SEC = 0;
-  std::uint16_t MSC = 0;
-  std::array<std::uint8_t, 4> NF{};
-  std::array<std::uint8_t, 4> FL{};
-  std::uint16_t TLF = 0;
-  std::uint16_t TUS = 0;
-  std::uint8_t AGE = 0;
-  std::uint8_t TER = 0;
-  std::int32_t SPE = 0;
-  std::int32_t MSP = 0;
-  std::int32_t CRE = 0;
-  std::int32_t COS = 0;
-  std::int32_t MNC = 0;
-  std::array<std::uint8_t, 32> N = filled<std::uint8_t, 32>(kDefaultIndexValue);
-  std::array<std::uint8_t, 32> G = filled<std::uint8_t, 32>(kDefaultIndexValue);
-  std::array<std::uint16_t, 7> ST{};
-  std::array<std::uint16_t, 7> ET = filled<std::uint16_t, 7>(kDefaultEndTime);
-  BoundedString<kTextCapacity> text;
-  BoundedString<kHotCapacity> HOT;
-  BoundedString<kTextCapacity> MIS;
-  std::uint8_t FGC = kDefaultForeground;
-  std::uint8_t BGC = 0;
-  std::array<std::uint8_t, 50> reserved{};
-
-  friend bool operator==(const MenuRecord&, const MenuRecord&) = default;
-
- private:
-  template <typename T, std::size_t n>
-  static constexpr std::array<T, n> filled(T value) {
-    std::array<T, n> a{};
-    a.fill(value);
-    return a;
-  }
-};
-
 using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 
-// Where each field lies in the 464 bytes; element k of an array follows at k times its size.
+// Where each field lies in the 464 bytes, the one place these are named; element k of an array
+// follows at k times its size.
 namespace offset {
 inline constexpr std::size_t function = 0, SEC = 1, MSC = 3, NF = 5, FL = 9, TLF = 13, TUS = 15,
                              AGE = 17, TER = 18, SPE = 19, MSP = 23, CRE = 27, COS = 31, MNC = 35,
@@ -67,17 +31,15 @@ inline constexpr std::size_t function = 0, SEC = 1, MSC = 3, NF = 5, FL = 9, TLF
 }  // namespace offset
 static_assert(offset::reserved + 50 == kRecordSize);
 
-// Bytes past a string's length are 0; the reserved bytes are written as the record holds them.
-void encode(const MenuRecord& record, std::uint8_t* bytes);
-
-// A length byte above the field's capacity is taken as the capacity: nothing is read from
-// beyond the field, and so nothing from beyond the record. Every field of `record` is
-// overwritten, so one record can take each record of a file in turn.
-void decode(const std::uint8_t* bytes, MenuRecord& record);
-inline MenuRecord decode(const std::uint8_t* bytes) {
-  MenuRecord record;
-  decode(bytes, record);
-  return record;
+// A text field of `capacity` characters at `field` (the display text, HOT, MIS): its length
+// byte, then the characters, the bytes past its length 0. Storing a text keeps as many of its
+// first characters as the field holds and sets to 0 what a longer text stored before left.
+// Out of line: inlined into the joiner's token loop, it made the loop too large for g++ 12 to
+// inline the reading of a number option into it (bench/README.md).
+void store_text(std::uint8_t* field, std::size_t capacity, std::string_view text);
+// A length byte above the capacity is taken as the capacity.
+inline std::string_view text_at(const std::uint8_t* field, std::size_t capacity) {
+  return {reinterpret_cast<const char*>(field + 1), std::min<std::size_t>(field[0], capacity)};
 }
 
 }  // namespace menu

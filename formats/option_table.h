@@ -1,19 +1,21 @@
 // The option table: every option of a command-file entry line, in the order the splitter
-// writes them: its name, how the name is read, where its value lies in the record, the value
-// at which the splitter leaves it out and how its value is written. The joiner's entry line
-// reader and the splitter's entry line writer both work from this table alone. A new option is
-// a row here and the other places README.md lists under "Adding an option" (its field in
-// MenuRecord, its offset, encode and decode, the manual's and README's lines, the fuzz model).
+// writes them: its name, how the name is read, where its value lies in the record's bytes, the
+// value it holds in the reset record, the value at which the splitter leaves it out and how its
+// value is written. The joiner's entry line reader and the splitter's entry line writer both
+// work from this table alone, on the record's bytes. Adding an option is a row here (its bytes
+// taken from the reserved ones, named in `offset::`), and its lines in the manual and README
+// that tests/option_docs_test checks.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
-#include <type_traits>
 
+#include "formats/little_endian.h"
 #include "formats/menu_record.h"
 
 namespace menu {
@@ -26,79 +28,66 @@ enum class OptionKind : std::uint8_t {
   kMis,            // "MIS": the rest of the line; only with a function
 };
 
-// How a number is held: a byte, a word or a signed long.
+// How a number is held: a byte, a word or a signed long, little-endian.
 enum class Width : std::uint8_t { kByte = 1, kWord = 2, kLong = 4 };
 
-// One row. A number's elements lie `count` in a row from `offset` in MenuRecord, each of
-// `width`, and from `record_offset` in the record's bytes; a text's field is reached through
-// `text` and `set_text` in MenuRecord, and is its length byte and characters from
-// `record_offset` in the record's bytes.
+// One row. A number's `count` elements lie one after another from byte `offset` of the record,
+// each of `width`, and hold `reset` in the reset record. A text (HOT, MIS) is its length byte
+// at `offset` and up to `capacity` characters after it, the bytes past its length 0. In this
+// order the members make a row of 64 bytes on a 64-bit machine, so that the row of each token
+// is found by a shift (bench/README.md).
 struct OptionRow {
   std::string_view name;
   OptionKind kind;
-  std::size_t count = 1;
-  std::size_t offset = 0;
-  std::size_t record_offset = 0;
   Width width = Width::kByte;
+  std::size_t offset = 0;
+  std::size_t count = 1;
+  std::int32_t reset = 0;
   // The splitter writes no token for an element while its written value is `left_out`;
   // none for an option written always.
-  bool has_left_out = true;
   std::int32_t left_out = 0;
-  bool low_nibble = false;  // written as its low four bits (the colours)
-  std::string_view (*text)(const MenuRecord&) = nullptr;
-  void (*set_text)(MenuRecord&, std::string_view) = nullptr;
+  bool has_left_out = true;
+  bool low_nibble = false;   // written as its low four bits (the colours)
+  std::size_t capacity = 0;  // a text's characters
 
   constexpr bool is_number() const { return kind != OptionKind::kHot && kind != OptionKind::kMis; }
-};
-
-// The row of an option named `name_` that fills a number field of MenuRecord: its offsets,
-// count and width are taken from the field itself.
-#define MENU_NUMBER_ROW(name_, field, kind_, ...)                                   \
-  OptionRow {                                                                       \
-    name_, OptionKind::kind_,                                                       \
-        sizeof(MenuRecord::field) / sizeof(number_element(&MenuRecord::field)),     \
-        offsetof(MenuRecord, field), offset::field,                                 \
-        static_cast<Width>(sizeof(number_element(&MenuRecord::field))), __VA_ARGS__ \
+  // The bytes the row's field takes in the record.
+  constexpr std::size_t size() const {
+    return is_number() ? count * static_cast<std::size_t>(width) : 1 + capacity;
   }
-
-// The element type of a number field: the field, or the element of an array field.
-template <typename T>
-T number_element(T MenuRecord::*);
-template <typename T, std::size_t n>
-T number_element(std::array<T, n> MenuRecord::*);
-
-static_assert(std::is_standard_layout_v<MenuRecord>, "rows reach fields by their offset");
+};
 
 // clang-format off
 inline constexpr OptionRow kOptions[] = {
-    MENU_NUMBER_ROW("SEC", SEC, kScalar),
-    MENU_NUMBER_ROW("MSC", MSC, kScalar),
-    MENU_NUMBER_ROW("NF", NF, kDigitIndexed),
-    MENU_NUMBER_ROW("FL", FL, kDigitIndexed),
-    MENU_NUMBER_ROW("TLF", TLF, kScalar),
-    MENU_NUMBER_ROW("TUS", TUS, kScalar),
-    MENU_NUMBER_ROW("AGE", AGE, kScalar),
-    MENU_NUMBER_ROW("TER", TER, kScalar),
-    MENU_NUMBER_ROW("SPE", SPE, kScalar),
-    MENU_NUMBER_ROW("MSP", MSP, kScalar),
-    MENU_NUMBER_ROW("CRE", CRE, kScalar),
-    MENU_NUMBER_ROW("COS", COS, kScalar),
-    MENU_NUMBER_ROW("MNC", MNC, kScalar),
-    MENU_NUMBER_ROW("N", N, kNumberIndexed, true, kDefaultIndexValue),
-    MENU_NUMBER_ROW("G", G, kNumberIndexed, true, kDefaultIndexValue),
-    MENU_NUMBER_ROW("ST", ST, kDigitIndexed),
-    MENU_NUMBER_ROW("ET", ET, kDigitIndexed, true, kDefaultEndTime),
+    {.name = "SEC", .kind = OptionKind::kScalar, .width = Width::kWord, .offset = offset::SEC},
+    {.name = "MSC", .kind = OptionKind::kScalar, .width = Width::kWord, .offset = offset::MSC},
+    {.name = "NF", .kind = OptionKind::kDigitIndexed, .offset = offset::NF, .count = 4},
+    {.name = "FL", .kind = OptionKind::kDigitIndexed, .offset = offset::FL, .count = 4},
+    {.name = "TLF", .kind = OptionKind::kScalar, .width = Width::kWord, .offset = offset::TLF},
+    {.name = "TUS", .kind = OptionKind::kScalar, .width = Width::kWord, .offset = offset::TUS},
+    {.name = "AGE", .kind = OptionKind::kScalar, .offset = offset::AGE},
+    {.name = "TER", .kind = OptionKind::kScalar, .offset = offset::TER},
+    {.name = "SPE", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::SPE},
+    {.name = "MSP", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::MSP},
+    {.name = "CRE", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::CRE},
+    {.name = "COS", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::COS},
+    {.name = "MNC", .kind = OptionKind::kScalar, .width = Width::kLong, .offset = offset::MNC},
+    {.name = "N", .kind = OptionKind::kNumberIndexed, .offset = offset::N, .count = 32,
+     .reset = kDefaultIndexValue, .left_out = kDefaultIndexValue},
+    {.name = "G", .kind = OptionKind::kNumberIndexed, .offset = offset::G, .count = 32,
+     .reset = kDefaultIndexValue, .left_out = kDefaultIndexValue},
+    {.name = "ST", .kind = OptionKind::kDigitIndexed, .width = Width::kWord, .offset = offset::ST,
+     .count = 7},
+    {.name = "ET", .kind = OptionKind::kDigitIndexed, .width = Width::kWord, .offset = offset::ET,
+     .count = 7, .reset = kDefaultEndTime, .left_out = kDefaultEndTime},
     // FGC is written in every entry line: left out at 0, it would join as 7. A BGC whose low
     // bits are 0 is left out like BGC 0: '/BGC=0' would join to the same byte, but split
     // again it would vanish.
-    MENU_NUMBER_ROW("FGC", FGC, kScalar, false, 0, true),
-    MENU_NUMBER_ROW("BGC", BGC, kScalar, true, 0, true),
-    {"HOT", OptionKind::kHot, 1, 0, offset::HOT, Width::kByte, true, 0, false,
-     [](const MenuRecord& r) { return r.HOT.view(); },
-     [](MenuRecord& r, std::string_view s) { r.HOT.assign(s); }},
-    {"MIS", OptionKind::kMis, 1, 0, offset::MIS, Width::kByte, true, 0, false,
-     [](const MenuRecord& r) { return r.MIS.view(); },
-     [](MenuRecord& r, std::string_view s) { r.MIS.assign(s); }},
+    {.name = "FGC", .kind = OptionKind::kScalar, .offset = offset::FGC,
+     .reset = kDefaultForeground, .has_left_out = false, .low_nibble = true},
+    {.name = "BGC", .kind = OptionKind::kScalar, .offset = offset::BGC, .low_nibble = true},
+    {.name = "HOT", .kind = OptionKind::kHot, .offset = offset::HOT, .capacity = kHotCapacity},
+    {.name = "MIS", .kind = OptionKind::kMis, .offset = offset::MIS, .capacity = kTextCapacity},
 };
 // clang-format on
 
@@ -164,10 +153,17 @@ constexpr OptionTable make_option_table(std::span<const OptionRow> rows) {
 
 // A table is well formed when each name has the letters its kind reads (a digit index has
 // at most 9 elements), names are upper case, and a name never takes tokens from a later row
-// whose name it starts: the first row a name matches is the one that reads it.
+// whose name it starts: the first row a name matches is the one that reads it. Each row's
+// bytes lie inside the record, clear of the function and the display text and of every other
+// row's bytes; a text's length byte can count its capacity.
 constexpr bool well_formed(std::span<const OptionRow> rows) {
   bool ok = rows.size() <= kMaxRows;
   std::size_t elements = 0;
+  std::array<bool, kRecordSize> taken{};
+  taken[offset::function] = true;
+  for (std::size_t b = offset::text; b < offset::text + 1 + kTextCapacity; ++b) {
+    taken[b] = true;
+  }
   for (const OptionRow& row : rows) {
     switch (row.kind) {
       case OptionKind::kDigitIndexed:
@@ -180,7 +176,12 @@ constexpr bool well_formed(std::span<const OptionRow> rows) {
         ok = ok && row.name.size() == 3 && row.count == 1;
     }
     ok = ok && (!row.low_nibble || row.count == 1);
-    ok = ok && row.record_offset + row.count * static_cast<std::size_t>(row.width) <= kRecordSize;
+    ok = ok && (row.is_number() ? row.capacity == 0 : row.capacity >= 1 && row.capacity <= 255);
+    ok = ok && row.offset + row.size() <= kRecordSize;
+    for (std::size_t b = row.offset; ok && b < row.offset + row.size(); ++b) {
+      ok = !taken[b];
+      taken[b] = true;
+    }
     elements += row.count;
     for (const char c : row.name) {
       ok = ok && c >= 'A' && c <= 'Z';
@@ -197,27 +198,41 @@ static_assert(well_formed(kOptions));
 
 inline constexpr OptionTable kOptionTable = make_option_table(kOptions);
 
-// Stores the low bits of `value` that element i of a number row's field takes; returns what
-// was stored.
-inline std::int32_t store_element(MenuRecord& record, const OptionRow& row, std::size_t i,
-                                  std::int32_t value) {
-  const std::size_t bytes = static_cast<std::size_t>(row.width);
-  auto* at = reinterpret_cast<unsigned char*>(&record) + row.offset + i * bytes;
+// Stores the low bits of `value` that element i of a number row takes into the record
+// `bytes`, little-endian; returns what was stored.
+constexpr std::int32_t store_element(std::uint8_t* bytes, const OptionRow& row, std::size_t i,
+                                     std::int32_t value) {
+  std::uint8_t* const at = bytes + row.offset + i * static_cast<std::size_t>(row.width);
   switch (row.width) {
     case Width::kByte:
       *at = static_cast<std::uint8_t>(value);
       return *at;
-    case Width::kWord: {
-      const auto v = static_cast<std::uint16_t>(value);
-      std::memcpy(at, &v, sizeof v);
-      return v;
-    }
+    case Width::kWord:
+      put_le16(at, static_cast<std::uint16_t>(value));
+      return static_cast<std::uint16_t>(value);
     case Width::kLong:
       break;
   }
-  std::memcpy(at, &value, sizeof value);
+  put_le32(at, value);
   return value;
 }
+inline std::int32_t store_element(RecordBytes& record, const OptionRow& row, std::size_t i,
+                                  std::int32_t value) {
+  return store_element(record.data(), row, i, value);
+}
+
+// The reset record of a table's rows: every element of a number at its `reset` value, every
+// other byte 0. Each entry the joiner makes starts as a copy of the programs' one.
+constexpr RecordBytes make_reset_record(std::span<const OptionRow> rows) {
+  RecordBytes bytes{};
+  for (const OptionRow& row : rows) {
+    for (std::size_t i = 0; row.is_number() && i < row.count; ++i) {
+      store_element(bytes.data(), row, i, row.reset);
+    }
+  }
+  return bytes;
+}
+inline constexpr RecordBytes kResetRecord = make_reset_record(kOptions);
 
 // The largest value an element of a number row holds.
 inline constexpr std::int64_t largest(Width width) {

@@ -19,7 +19,7 @@ namespace {
 
 // Element i of a number row in the record `bytes`, as the splitter writes it.
 std::int32_t written_value(const OptionRow& row, std::size_t i, const std::uint8_t* bytes) {
-  const std::uint8_t* at = bytes + row.record_offset + i * static_cast<std::size_t>(row.width);
+  const std::uint8_t* at = bytes + row.offset + i * static_cast<std::size_t>(row.width);
   switch (row.width) {
     case Width::kByte:
       return row.low_nibble ? *at & 15 : *at;
@@ -39,7 +39,7 @@ ElementSet written_elements_reference(std::span<const OptionRow> rows, const std
   for (const OptionRow& row : rows) {
     for (std::size_t i = 0; i < row.count; ++i, ++e) {
       if (!row.is_number()) {
-        if (bytes[row.record_offset] != 0) {
+        if (bytes[row.offset] != 0) {
           written.add(e);
         }
         continue;

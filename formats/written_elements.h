@@ -224,7 +224,7 @@ constexpr WrittenPlan make_written_plan(std::span<const OptionRow> rows) {
   for (const OptionRow& row : rows) {
     const std::size_t width = row.is_number() ? static_cast<std::size_t>(row.width) : 0;
     for (std::size_t i = 0; i < row.count; ++i, ++number) {
-      add_element(plan, row, number, row.record_offset + i * width);
+      add_element(plan, row, number, row.offset + i * width);
     }
   }
   return plan;

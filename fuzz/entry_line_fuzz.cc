@@ -7,8 +7,9 @@
 // hexadecimal, out of range and not numbers at all, hot keys as a character, a blank, "#" and
 // a number or nothing, and a MIS text last; one to three blanks between tokens.
 //
-// Property: read_entry_line gives exactly the record and the warnings that the rules give,
-// worked out here from each token as it was made, with a table of the options of its own; and
+// Property: read_entry_line gives exactly the record's bytes and the warnings that the rules
+// give, worked out here from each token as it was made, each name's row found by comparing the
+// rows' names with the whole name, its first two letters and its first letter in turn; and
 // the name table gives for the input's first three bytes the row that a reading of the rows
 // character by character gives.
 #include <array>
@@ -25,8 +26,6 @@
 
 namespace {
 
-using menu::MenuRecord;
-
 class Choices {
  public:
   Choices(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -41,7 +40,7 @@ class Choices {
 
 // What the reader must do: the record and the console lines.
 struct Expected {
-  MenuRecord record;
+  menu::RecordBytes record = menu::kResetRecord;
   std::string console;
 
   std::int32_t value(std::string_view value_text) {
@@ -66,55 +65,18 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-// The options by name, as the rules list them: the element a name and index select, or
-// nothing for a name no option has. Numbers keep the low bits the field takes.
-bool store(MenuRecord& r, const std::string& name, std::int32_t index, std::int32_t v) {
-  const auto b = static_cast<std::uint8_t>(v);
-  const auto w = static_cast<std::uint16_t>(v);
-  const auto i = static_cast<std::size_t>(index - 1);
-  if (name == "SEC")
-    return r.SEC = w, true;
-  if (name == "MSC")
-    return r.MSC = w, true;
-  if (name == "TLF")
-    return r.TLF = w, true;
-  if (name == "TUS")
-    return r.TUS = w, true;
-  if (name == "AGE")
-    return r.AGE = b, true;
-  if (name == "TER")
-    return r.TER = b, true;
-  if (name == "SPE")
-    return r.SPE = v, true;
-  if (name == "MSP")
-    return r.MSP = v, true;
-  if (name == "CRE")
-    return r.CRE = v, true;
-  if (name == "COS")
-    return r.COS = v, true;
-  if (name == "MNC")
-    return r.MNC = v, true;
-  if (name == "FGC")
-    return r.FGC = b, true;
-  if (name == "BGC")
-    return r.BGC = b, true;
-  if (name == "NF" && index >= 1 && index <= 4)
-    return r.NF[i] = b, true;
-  if (name == "FL" && index >= 1 && index <= 4)
-    return r.FL[i] = b, true;
-  if (name == "ST" && index >= 1 && index <= 7)
-    return r.ST[i] = w, true;
-  if (name == "ET" && index >= 1 && index <= 7)
-    return r.ET[i] = w, true;
-  if (name == "N" && index >= 1 && index <= 32)
-    return r.N[i] = b, true;
-  if (name == "G" && index >= 1 && index <= 32)
-    return r.G[i] = b, true;
-  return false;
+// The row named `name` exactly, of kind `kind`; nullptr when none is.
+const menu::OptionRow* row_named(std::string_view name, menu::OptionKind kind) {
+  for (const menu::OptionRow& row : menu::kOptions) {
+    if (row.name == name && row.kind == kind) {
+      return &row;
+    }
+  }
+  return nullptr;
 }
 
-// The names drawn: every option table row's, so that a row added there is fuzzed (and found
-// missing from store() above), then names no option has.
+// The names drawn: every option table row's, so that a row added there is fuzzed, then names
+// no option has.
 constexpr std::string_view kNotNames[] = {"XYZ", "SE", "E", "", "Q"};
 constexpr auto kNames = [] {
   std::array<std::string_view, std::size(menu::kOptions) + std::size(kNotNames)> names{};
@@ -158,27 +120,30 @@ void expect_number_token(Expected& e, const std::string& name_written, std::stri
     e.not_supported(name);
     return;
   }
-  std::string row;
+  // The whole name, else its first two letters and an index digit, else its first letter and
+  // an index number.
   std::int32_t index = 1;
-  const std::string two = name.substr(0, 2);
-  MenuRecord probe;
-  if (name.size() == 3 && store(probe, name, 1, 0)) {
-    row = name;
-  } else if (two == "NF" || two == "FL" || two == "ST" || two == "ET") {
-    row = two;
+  const menu::OptionRow* row = row_named(name, menu::OptionKind::kScalar);
+  if (row == nullptr) {
+    row = row_named(name.substr(0, 2), menu::OptionKind::kDigitIndexed);
     index = name.size() == 3 && name[2] >= '0' && name[2] <= '9' ? name[2] - '0' : 0;
-  } else if (name[0] == 'N' || name[0] == 'G') {
-    row = name.substr(0, 1);
-    index = e.value(name.substr(1));
-  } else {
+  }
+  if (row == nullptr) {
+    row = row_named(name.substr(0, 1), menu::OptionKind::kNumberIndexed);
+    index = row == nullptr ? 0 : e.value(name.substr(1));
+  }
+  if (row == nullptr || index < 1 || index > static_cast<std::int32_t>(row->count)) {
     e.not_supported(name);
     return;
   }
-  if (!store(probe, row, index, 0)) {
-    e.not_supported(name);
-    return;
-  }
-  store(e.record, row, index, e.value(value));
+  // The low bits its element takes.
+  menu::store_element(e.record, *row, static_cast<std::size_t>(index - 1), e.value(value));
+}
+
+// HOT's or MIS's text stored as its field takes it.
+void store_text(Expected& e, menu::OptionKind kind, std::string_view text) {
+  const menu::OptionRow& row = *row_named(kind == menu::OptionKind::kHot ? "HOT" : "MIS", kind);
+  menu::store_text(e.record.data() + row.offset, row.capacity, text);
 }
 
 }  // namespace
@@ -198,9 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Choices c(data, size);
   Expected e;
-  e.record.function = c.pick(3) == 0 ? 0 : static_cast<std::uint8_t>(c.pick(256));
-  MenuRecord record;
-  record.function = e.record.function;
+  const std::uint8_t function = c.pick(3) == 0 ? 0 : static_cast<std::uint8_t>(c.pick(256));
+  e.record[menu::offset::function] = function;
+  menu::RecordBytes record = menu::kResetRecord;
+  record[menu::offset::function] = function;
   std::string line;
   std::optional<std::size_t> mis_start;
   const auto blanks = [&] { line += std::string(1 + c.pick(3), ' '); };
@@ -223,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string text;
       for (std::size_t n = c.pick(150); n > 0; --n) {
         const char ch = static_cast<char>(c.pick(96) + ' ');
-        text += e.record.function == 0 && (ch == ' ' || ch == '=') ? 'm' : ch;
+        text += function == 0 && (ch == ' ' || ch == '=') ? 'm' : ch;
       }
       line += text;
       mis_start = start;
@@ -232,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (upper_name == "HOT" && first != '=') {
       const std::string_view forms[] = {"x", "q", "#27", "#$ff", "#x", "#", "", "1", "#a=5"};
       line += forms[c.pick(std::size(forms))];
-      if (e.record.function != 0) {
+      if (function != 0) {
         // Five characters go; then "#" and a number, or one character upper-cased. An empty
         // hot key takes the blank after it, which is then not read again.
         std::string rest = line.substr(start + 5);
@@ -246,10 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             v.remove_prefix(eq + 1);
           }
           const char code = static_cast<char>(e.value(v));
-          e.record.HOT.assign({&code, 1});
+          store_text(e, menu::OptionKind::kHot, {&code, 1});
         } else {
           const char key = upper(rest.substr(0, 1))[0];
-          e.record.HOT.assign({&key, 1});
+          store_text(e, menu::OptionKind::kHot, {&key, 1});
         }
       }
       continue;
@@ -261,8 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (c.pick(2) == 0) {
     line += "  ";
   }
-  if (mis_start && e.record.function != 0) {
-    e.record.MIS.assign(std::string_view(line).substr(*mis_start + 5));
+  if (mis_start && function != 0) {
+    store_text(e, menu::OptionKind::kMis, std::string_view(line).substr(*mis_start + 5));
   }
   menu::KeptLines kept;
   menu::read_entry_line(line, record, kept);

@@ -27,6 +27,7 @@
 #include "system/code_page_437.h"
 #include "system/fatal.h"
 #include "system/reporter.h"
+#include "tests/record_fields.h"
 
 namespace menu_fuzz {
 

@@ -39,6 +39,7 @@
 #include "formats/menu_record.h"
 #include "formats/number.h"
 #include "fuzz/fuzz_io.h"
+#include "tests/record_fields.h"
 
 namespace {
 

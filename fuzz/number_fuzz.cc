@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_io.h"
 #include "fuzz/reference_number.h"
 #include "joiner/value_reader.h"
+#include "tests/record_fields.h"
 
 namespace {
 
@@ -26,11 +27,13 @@ namespace {
 std::string written_value(std::int32_t value) {
   menu::MenuRecord record;
   record.SPE = value;
+  menu::RecordBytes bytes;
+  menu::encode(record, bytes.data());
   std::string line;
   std::FILE* file = menu_fuzz::open_output(line);
   {
     const menu_fuzz::Reused<menu::TextWriter, 0> command(file);
-    menu::write_entry_line(*command, record);
+    menu::write_entry_line(*command, bytes.data());
     command->close();
   }
   const std::size_t at = line.find(" /SPE=");

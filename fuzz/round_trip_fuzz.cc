@@ -37,6 +37,7 @@
 
 #include "formats/menu_record.h"
 #include "fuzz/fuzz_io.h"
+#include "tests/record_fields.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "formats/written_elements.h"
 #include "fuzz/fuzz_io.h"
 #include "tests/option_rows.h"
+#include "tests/record_fields.h"
 
 namespace menu {
 namespace {

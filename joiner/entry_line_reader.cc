@@ -313,7 +313,7 @@ std::string_view mis_text(std::string_view rest) {
 // A number option token read into its element; returns where the search for the next token
 // starts. The number is stored as the low 8, 16 or 32 bits its element takes.
 std::size_t read_number_option(const OptionRow& row, std::string_view text, const Token& token,
-                               MenuRecord& record, Reporter& report) {
+                               RecordBytes& record, Reporter& report) {
   const std::int32_t index = index_in(row.kind, row.name, text, token, report);
   if (index < 1 || index > static_cast<std::int32_t>(row.count)) {
     index_out_of_range(row.kind, row.name, row.count, text, token, report);
@@ -343,17 +343,18 @@ std::size_t read_number_option(const OptionRow& row, std::string_view text, cons
 // HOT or MIS read into its field, which only an entry with a function keeps; returns where
 // the search for the next token starts.
 std::size_t read_text_option(const OptionRow& row, std::string_view text, const Token& token,
-                             MenuRecord& record, Reporter& report) {
-  if (record.function == 0) {  // accepted without a function too, but not stored
+                             RecordBytes& record, Reporter& report) {
+  if (record[offset::function] == 0) {  // accepted without a function too, but not stored
     return after_token(text, token.start);
   }
   // The name's "=" is not the fifth character of the token: five characters are removed
   // all the same.
   const bool long_token = token.value != token.start + kNameLength + 2;
   std::size_t next = text.size();
+  std::uint8_t* const field = record.data() + row.offset;
   if (row.kind == OptionKind::kMis) {
     const std::string_view mis = mis_text(text.substr(token.start));
-    row.set_text(record, mis);
+    store_text(field, row.capacity, mis);
     if (mis.size() > kTextCapacity) {
       warn(report, token, Message::kMisCut,
            {token_text(text, token), std::to_string(mis.size()),
@@ -361,11 +362,11 @@ std::size_t read_text_option(const OptionRow& row, std::string_view text, const 
     }
   } else {
     const HotKey hot = hot_key(text, token, report);
-    row.set_text(record, {&hot.key, hot.present ? 1u : 0u});
+    store_text(field, row.capacity, {&hot.key, hot.present ? 1u : 0u});
     next = token.start + hot.read;
   }
   if (long_token) {
-    five_removed(text, token, row.name, row.text(record), report);
+    five_removed(text, token, row.name, text_at(field, row.capacity), report);
   }
   return next;
 }
@@ -383,7 +384,7 @@ const OptionRow* row_for(const OptionTable& table, const Name& name) {
 
 // For each token: skip the blanks before it, take its name up to the first "=", and let the
 // row the name selects read index and value into its field.
-void read_entry_line_with(const OptionTable& table, std::string_view options, MenuRecord& record,
+void read_entry_line_with(const OptionTable& table, std::string_view options, RecordBytes& record,
                           Reporter& report) {
   using namespace entry_line_reader;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();

@@ -9,16 +9,17 @@
 
 namespace menu {
 
-// `options` is the entry line after its function number; `record.function` is already set.
+// `options` is the entry line after its function number, read into the record's bytes, whose
+// function is already set.
 // Tokens the reader cannot use are reported as warnings and skipped; nothing here stops. Each
 // warning, and each value stored otherwise than written, is handed to `report` with its
 // token's column: `report.line` is where the first character of `options` stands. The reader
 // keeps nothing between calls.
-void read_entry_line_with(const OptionTable& table, std::string_view options, MenuRecord& record,
+void read_entry_line_with(const OptionTable& table, std::string_view options, RecordBytes& record,
                           Reporter& report);
 
 // The same with the joiner's table.
-inline void read_entry_line(std::string_view options, MenuRecord& record, Reporter& report) {
+inline void read_entry_line(std::string_view options, RecordBytes& record, Reporter& report) {
   read_entry_line_with(kOptionTable, options, record, report);
 }
 

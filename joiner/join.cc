@@ -8,6 +8,7 @@
 #include "formats/little_endian.h"
 #include "formats/menu_record.h"
 #include "formats/number.h"
+#include "formats/option_table.h"
 #include "joiner/entry_line_reader.h"
 #include "joiner/value_reader.h"
 #include "system/fatal.h"
@@ -102,24 +103,24 @@ void check_header_for_options(const LineRead& line, std::string_view header, Rep
 }
 
 // Line 1: foreground (also the header's function), background, then the menu's text.
-MenuRecord header_record(TextReader& command, Reporter& report) {
-  MenuRecord record;
+RecordBytes header_record(TextReader& command, Reporter& report) {
+  RecordBytes record = kResetRecord;
   char chars[kCommandLineCapacity];
   const LineRead line{command.place_at(command.position()), chars};
   std::string_view rest(chars, command.read_line(chars, sizeof chars));
   const std::string_view header = rest;
-  record.function = record.FGC = header_value(line, rest, "foreground colour", report);
+  record[offset::function] = record[offset::FGC] = header_value(line, rest, "foreground colour", report);
   if (!drop_front_token(rest)) {
     rest = "0";
   }
-  record.BGC = header_value(line, rest, "background colour", report);
+  record[offset::BGC] = header_value(line, rest, "background colour", report);
   if (!drop_front_token(rest)) {
     rest = {};
   }
-  record.text.assign(rest);
+  store_text(record.data() + offset::text, kTextCapacity, rest);
   if (rest.size() > kTextCapacity) {
-    warn_of_cut_text(line.place_of(rest.substr(kTextCapacity)), rest.size(), record.text.view(),
-                     report);
+    warn_of_cut_text(line.place_of(rest.substr(kTextCapacity)), rest.size(),
+                     rest.substr(0, kTextCapacity), report);
   }
   check_header_for_options(line, header, report);
   return record;
@@ -178,21 +179,23 @@ std::optional<Function> read_function(TextReader& command, Reporter& report) {
   return Function{low8(*value), start};
 }
 
-// The next display line as the entry's text; the line's number, or 0 when the file has ended
-// (the text is then ';').
-std::uint64_t read_display_line(TextReader& display, MenuRecord& record, Reporter& report) {
+// The next display line as the entry's text, into a reset record's empty text field; the
+// line's number, or 0 when the file has ended (the text is then ';').
+std::uint64_t read_display_line(TextReader& display, RecordBytes& record, Reporter& report) {
+  std::uint8_t* const field = record.data() + offset::text;
   if (display.at_end()) {
-    record.text.assign(";");
+    store_text(field, kTextCapacity, ";");
     return 0;
   }
   const std::uint64_t line = display.line();
-  display.read_line(record.text);
+  field[0] = static_cast<std::uint8_t>(
+      display.read_line(reinterpret_cast<char*>(field + 1), kTextCapacity));
   if (display.last_line_length() > kTextCapacity) {
     Place cut;
     cut.path = display.path();
     cut.line = line;
     cut.column = kTextCapacity + 1;
-    warn_of_cut_text(cut, display.last_line_length(), record.text.view(), report);
+    warn_of_cut_text(cut, display.last_line_length(), text_at(field, kTextCapacity), report);
   }
   return line;
 }
@@ -224,7 +227,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& records, Reporte
   std::optional<Place> first_without_text;
   char options[kOptionsRoom];
   do {
-    MenuRecord record;
+    RecordBytes record = kResetRecord;
     const std::uint64_t display_line = read_display_line(display, record, report);
     display_lines += display_line != 0 ? 1 : 0;
     // A pass that finds no function number writes nothing, and its display line is dropped.
@@ -236,7 +239,7 @@ void join(TextReader& display, TextReader& command, MenuWriter& records, Reporte
       }
       continue;
     }
-    record.function = function->value;
+    record[offset::function] = function->value;
     ++entries;
     if (display_line == 0 && !first_without_text) {
       first_without_text = command.place_at(function->start);

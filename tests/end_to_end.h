@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/menu_record.h"
+#include "tests/record_fields.h"
 #include "tests/test_support.h"
 
 namespace menu_test {

@@ -6,6 +6,7 @@
 #include "formats/number.h"
 #include "gtest/gtest.h"
 #include "joiner/value_reader.h"
+#include "tests/record_fields.h"
 
 namespace menu {
 namespace {
@@ -23,14 +24,23 @@ struct ReaderCase {
   std::string warnings = {};
 };
 
-// Reads an entry line as the joiner does: the function number, then the rest of the line.
-// The warnings are kept in `kept`.
-MenuRecord read_line(std::string_view line, KeptLines& kept) {
+RecordBytes encoded(const MenuRecord& record) {
+  RecordBytes bytes;
+  encode(record, bytes.data());
+  return bytes;
+}
+
+// Reads an entry line as the joiner does: the function number into a reset record, then the
+// rest of the line. The warnings are kept in `kept`.
+RecordBytes read_line_bytes(std::string_view line, KeptLines& kept) {
   const std::size_t end = std::min(line.find(' '), line.size());
-  MenuRecord record;
-  record.function = static_cast<std::uint8_t>(parse_number(line.substr(0, end)).value());
+  RecordBytes record = kResetRecord;
+  record[offset::function] = static_cast<std::uint8_t>(parse_number(line.substr(0, end)).value());
   read_entry_line(line.substr(end), record, kept);
   return record;
+}
+MenuRecord read_line(std::string_view line, KeptLines& kept) {
+  return decode(read_line_bytes(line, kept).data());
 }
 MenuRecord read_line(std::string_view line) {
   KeptLines kept;
@@ -39,7 +49,8 @@ MenuRecord read_line(std::string_view line) {
 
 void hot(MenuRecord& r, char c) { r.HOT.assign({&c, 1}); }
 
-// Each line gives exactly the expected record (so nothing else changed) and warnings.
+// Each line gives exactly the expected record's bytes (so nothing else changed, and the bytes
+// past a text's length are 0) and warnings.
 template <std::size_t n>
 void check(const ReaderCase (&cases)[n]) {
   for (const ReaderCase& c : cases) {
@@ -48,9 +59,10 @@ void check(const ReaderCase (&cases)[n]) {
     expected.function = read_line(c.line.substr(0, c.line.find(' '))).function;
     c.expect(expected);
     KeptLines kept;
-    const MenuRecord record = read_line(c.line, kept);
+    const RecordBytes record = read_line_bytes(c.line, kept);
     EXPECT_EQ(kept.of(Stream::kOut), c.warnings);
-    EXPECT_EQ(record, expected);
+    EXPECT_EQ(decode(record.data()), expected);
+    EXPECT_EQ(record, encoded(expected));
   }
 }
 
@@ -101,6 +113,10 @@ TEST(EntryLineReader, ReadsEveryOptionIntoItsField) {
       {"5 /HOT=1 /SEC=2", [](MenuRecord& r) { hot(r, '1'), r.SEC = 2; }},
       {"5 /HOT=", [](MenuRecord&) {}},
       {"5 /HOT=ab", [](MenuRecord& r) { hot(r, 'A'); }},
+      // A second HOT replaces the first: an empty one leaves the field all zeros.
+      {"5 /HOT=A /HOT=", [](MenuRecord&) {}},
+      {"5 /HOT=A /HOT=#0", [](MenuRecord& r) { hot(r, '\0'); }},
+      {"5 /HOT=#0 /HOT=b", [](MenuRecord& r) { hot(r, 'B'); }},
       // Only a to z are upper-cased: the characters just outside them, and bytes past ASCII,
       // are stored as they stand.
       {"5 /HOT=a", [](MenuRecord& r) { hot(r, 'A'); }},
@@ -247,8 +263,8 @@ TEST(ValueReader, TakesTheValueTextOfTheFrontToken) {
 TEST(EntryLineReader, HandsEachWarningToTheReporterInTokenOrder) {
   KeptLines kept;
   kept.line = {"m.cmd", 4, 3};
-  MenuRecord record;
-  record.function = 1;
+  RecordBytes record = kResetRecord;
+  record[offset::function] = 1;
   read_entry_line(" /SEC=x /ZZZ=1 /AGE=300 /N+x=2 /HOT=ab", record, kept);
   const KeptLines::Line expected[] = {
       {Stream::kOut, "WARNING : x is not a number. Value 0 used."},
@@ -279,8 +295,8 @@ TEST(EntryLineReader, HandsEachWarningToTheReporterInTokenOrder) {
             "WARNING : N+X is not supported. Ignoring command.\n");
   // The reader keeps nothing: the same line read again gives the same lines after them.
   const std::size_t first = kept.lines.size();
-  MenuRecord again;
-  again.function = 1;
+  RecordBytes again = kResetRecord;
+  again[offset::function] = 1;
   read_entry_line(" /SEC=x /ZZZ=1 /AGE=300 /N+x=2 /HOT=ab", again, kept);
   ASSERT_EQ(kept.lines.size(), 2 * first);
   for (std::size_t i = 0; i < first; ++i) {

@@ -7,17 +7,23 @@
 #include "formats/option_table.h"
 #include "gtest/gtest.h"
 #include "tests/option_rows.h"
+#include "tests/record_fields.h"
 #include "tests/temp_files.h"
 
 namespace menu {
 namespace {
 
-std::string line_of(const MenuRecord& record) {
+std::string line_of(const RecordBytes& record) {
   menu_test::TempDir dir;
   TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
-  write_entry_line(writer, record);
+  write_entry_line(writer, record.data());
   writer.close();
   return menu_test::read_file(dir / "cmd");
+}
+std::string line_of(const MenuRecord& record) {
+  RecordBytes bytes;
+  encode(record, bytes.data());
+  return line_of(bytes);
 }
 
 struct WriterCase {
@@ -95,15 +101,16 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
       if (r == set) {
         line += token(row, i, value);
       } else if (row.is_number() && !row.has_left_out) {
-        line += token(row, 0,
-                      test_rows::load_element(MenuRecord{}, row, 0) & (row.low_nibble ? 15 : -1));
+        line += token(
+            row, 0,
+            test_rows::load_element(kResetRecord.data(), row, 0) & (row.low_nibble ? 15 : -1));
       }
     }
     return line + "\r\n";
   };
   const std::size_t kNone = std::size(kOptions);
-  MenuRecord all;
-  all.function = 1;
+  RecordBytes all = kResetRecord;
+  all[offset::function] = 1;
   std::string all_tokens = "1";
   for (std::size_t r = 0; r < std::size(kOptions); ++r) {
     const OptionRow& row = kOptions[r];
@@ -112,16 +119,16 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
     }
     for (std::size_t i = 0; i < row.count; ++i) {
       SCOPED_TRACE(token(row, i, 5));
-      MenuRecord one;
-      one.function = 1;
+      RecordBytes one = kResetRecord;
+      one[offset::function] = 1;
       store_element(one, row, i, 5);
       store_element(all, row, i, 5);
       all_tokens += token(row, i, 5);
       EXPECT_EQ(line_of(one), expected_line(r, i, 5));
       // At the value the table leaves out the row writes nothing; the colours count only
       // their low four bits.
-      MenuRecord quiet;
-      quiet.function = 1;
+      RecordBytes quiet = kResetRecord;
+      quiet[offset::function] = 1;
       if (row.has_left_out) {
         store_element(quiet, row, i, row.left_out);
         EXPECT_EQ(line_of(quiet), expected_line(kNone, 0, 0));
@@ -135,8 +142,8 @@ TEST(EntryLineWriter, FollowsTheOptionTable) {
   }
   ASSERT_EQ(kOptions[std::size(kOptions) - 2].kind, OptionKind::kHot);
   ASSERT_EQ(kOptions[std::size(kOptions) - 1].kind, OptionKind::kMis);
-  all.HOT.assign("A");
-  all.MIS.assign("x y");
+  store_text(all.data() + kOptions[std::size(kOptions) - 2].offset, kHotCapacity, "A");
+  store_text(all.data() + kOptions[std::size(kOptions) - 1].offset, kTextCapacity, "x y");
   EXPECT_EQ(line_of(all), all_tokens + " /HOT=A /MIS=x y\r\n");
 }
 
@@ -185,9 +192,11 @@ TEST(EntryLineWriter, WritesTheWidestLineWholeAcrossBufferEnds) {
 
   menu_test::TempDir dir;
   TextWriter writer(std::fopen((dir / "cmd").string().c_str(), "wb"));
+  RecordBytes bytes;
+  encode(widest, bytes.data());
   std::string expected;
   while (expected.size() < 3 * kBufferSize) {
-    write_entry_line(writer, widest);
+    write_entry_line(writer, bytes.data());
     expected += line;
   }
   writer.close();

@@ -2,9 +2,12 @@
 #include "formats/menu_record.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "formats/option_table.h"
 #include "gtest/gtest.h"
+#include "tests/record_fields.h"
 
 namespace menu {
 namespace {
@@ -15,19 +18,23 @@ RecordBytes encoded(const MenuRecord& record) {
   return bytes;
 }
 
+// The reset record the joiner copies for each entry, made from the option table's rows, and
+// MenuRecord's defaults encoded.
 TEST(MenuRecord, ResetRecordHasOnlyTheDefaultBytesSet) {
-  const RecordBytes bytes = encoded(MenuRecord{});
-  for (std::size_t i = 0; i < kRecordSize; ++i) {
-    SCOPED_TRACE(testing::Message() << "byte " << i);
-    std::uint8_t expected = 0;
-    if (i >= 39 && i <= 102) {
-      expected = 255;  // N and G
-    } else if (i >= 117 && i <= 130) {
-      expected = (i - 117) % 2 == 0 ? 0x9F : 0x05;  // ET: 1439 seven times
-    } else if (i == 412) {
-      expected = 7;  // FGC
+  for (const auto& [name, bytes] : {std::pair{"kResetRecord", kResetRecord},
+                                    std::pair{"MenuRecord{}", encoded(MenuRecord{})}}) {
+    for (std::size_t i = 0; i < kRecordSize; ++i) {
+      SCOPED_TRACE(testing::Message() << name << ", byte " << i);
+      std::uint8_t expected = 0;
+      if (i >= 39 && i <= 102) {
+        expected = 255;  // N and G
+      } else if (i >= 117 && i <= 130) {
+        expected = (i - 117) % 2 == 0 ? 0x9F : 0x05;  // ET: 1439 seven times
+      } else if (i == 412) {
+        expected = 7;  // FGC
+      }
+      EXPECT_EQ(bytes[i], expected);
     }
-    EXPECT_EQ(bytes[i], expected);
   }
 }
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <span>
 
+#include "formats/little_endian.h"
 #include "formats/menu_record.h"
 #include "formats/option_table.h"
 
@@ -20,7 +20,10 @@ namespace menu::test_rows {
 // words at the record's end).
 inline constexpr auto kWithReserved = [] {
   std::array<OptionRow, std::size(kOptions) + 1> rows{};
-  rows[0] = MENU_NUMBER_ROW("R", reserved, kNumberIndexed);
+  rows[0] = {.name = "R",
+             .kind = OptionKind::kNumberIndexed,
+             .offset = offset::reserved,
+             .count = kRecordSize - offset::reserved};
   std::copy(std::begin(kOptions), std::end(kOptions), rows.begin() + 1);
   return rows;
 }();
@@ -37,32 +40,32 @@ inline constexpr auto kBackward = [] {
 // Three rows of bytes over N, G and ST, 78 elements one after another in the table and in the
 // record: a run of the most elements, 64, and one after it.
 inline constexpr OptionRow kLongRun[] = {
-    {"A", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, N), offset::N, Width::kByte, true,
-     kDefaultIndexValue},
-    {"B", OptionKind::kNumberIndexed, 32, offsetof(MenuRecord, G), offset::G, Width::kByte, true,
-     kDefaultIndexValue},
-    {"C", OptionKind::kNumberIndexed, 14, offsetof(MenuRecord, ST), offset::ST},
+    {.name = "A",
+     .kind = OptionKind::kNumberIndexed,
+     .offset = offset::N,
+     .count = 32,
+     .left_out = kDefaultIndexValue},
+    {.name = "B",
+     .kind = OptionKind::kNumberIndexed,
+     .offset = offset::G,
+     .count = 32,
+     .left_out = kDefaultIndexValue},
+    {.name = "C", .kind = OptionKind::kNumberIndexed, .offset = offset::ST, .count = 14},
 };
 static_assert(well_formed(kLongRun));
 
-// Element i of a number row's field as MenuRecord holds it.
-inline std::int32_t load_element(const MenuRecord& record, const OptionRow& row, std::size_t i) {
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(&record) + row.offset +
-                            i * static_cast<std::size_t>(row.width);
+// Element i of a number row in the record `bytes`.
+inline std::int32_t load_element(const std::uint8_t* bytes, const OptionRow& row, std::size_t i) {
+  const std::uint8_t* at = bytes + row.offset + i * static_cast<std::size_t>(row.width);
   switch (row.width) {
     case Width::kByte:
       return *at;
-    case Width::kWord: {
-      std::uint16_t v;
-      std::memcpy(&v, at, sizeof v);
-      return v;
-    }
+    case Width::kWord:
+      return get_le16(at);
     case Width::kLong:
       break;
   }
-  std::int32_t v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
+  return get_le32(at);
 }
 
 // The row a token's name reads, found character by character: the first row, in table

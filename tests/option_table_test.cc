@@ -7,13 +7,13 @@
 #include <array>
 #include <span>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "formats/entry_line_writer.h"
 #include "gtest/gtest.h"
 #include "joiner/entry_line_reader.h"
 #include "tests/option_rows.h"
+#include "tests/record_fields.h"
 #include "tests/temp_files.h"
 
 namespace menu {
@@ -25,7 +25,7 @@ static_assert(longest_line(kWithReserved) <= kLongestEntryLine);
 constexpr EntryLinePlan kWithReservedPlan = make_entry_line_plan(kWithReserved);
 constexpr OptionTable kBackwardTable = make_option_table(test_rows::kBackward);
 
-constexpr std::size_t kReserved = std::tuple_size_v<decltype(MenuRecord::reserved)>;
+constexpr std::size_t kReserved = test_rows::kWithReserved[0].count;
 const std::string kLast = std::to_string(kReserved);      // the last element's index
 const std::string kPast = std::to_string(kReserved + 1);  // one past it
 
@@ -39,9 +39,15 @@ std::string line_of(const MenuRecord& record) {
   return menu_test::read_file(dir / "cmd");
 }
 
+RecordBytes encoded(const MenuRecord& record) {
+  RecordBytes bytes;
+  encode(record, bytes.data());
+  return bytes;
+}
+
 TEST(OptionTable, ARowAddedReachesTheReader) {
-  MenuRecord record;
-  record.function = 5;
+  RecordBytes record = kResetRecord;
+  record[offset::function] = 5;
   KeptLines kept;
   read_entry_line_with(kWithReserved, " /R5=7 /r" + kLast + "=$FF /SEC=3 /R" + kPast + "=1 /HOT=x",
                        record, kept);
@@ -53,13 +59,13 @@ TEST(OptionTable, ARowAddedReachesTheReader) {
   expected.reserved.back() = 255;
   expected.SEC = 3;
   expected.HOT.assign("X");
-  EXPECT_EQ(record, expected);
+  EXPECT_EQ(record, encoded(expected));
   // The joiner's own table does not know the name.
-  MenuRecord plain;
+  RecordBytes plain = kResetRecord;
   KeptLines plain_kept;
   read_entry_line(" /R5=7", plain, plain_kept);
   EXPECT_EQ(plain_kept.of(Stream::kOut), "WARNING : R5 is not supported. Ignoring command.\n");
-  EXPECT_EQ(plain, MenuRecord{});
+  EXPECT_EQ(plain, kResetRecord);
 }
 
 TEST(OptionTable, ARowAddedReachesTheWriterInItsPlace) {
@@ -83,12 +89,46 @@ TEST(OptionTable, ARowAddedSurvivesTheRoundTrip) {
   const std::string line = line_of(record);
   ASSERT_TRUE(line.ends_with("\r\n"));
   const std::string_view text(line.data(), line.size() - 2);
-  MenuRecord back;
-  back.function = record.function;
+  RecordBytes back = kResetRecord;
+  back[offset::function] = record.function;
   KeptLines kept;
   read_entry_line_with(kWithReserved, text.substr(text.find(' ')), back, kept);
   EXPECT_TRUE(kept.lines.empty());
-  EXPECT_EQ(back, record) << line;
+  EXPECT_EQ(back, encoded(record)) << line;
+}
+
+// A row's bytes lie inside the record, clear of the function, the display text and every other
+// row's: one byte too far or one byte shared is refused, and a row that ends on the record's
+// last byte or starts just after another's last is taken.
+TEST(OptionTable, RowsOverlapNothingAndStayInsideTheRecord) {
+  const auto with = [](OptionRow row) {
+    std::array<OptionRow, std::size(kOptions) + 1> rows{};
+    std::copy(std::begin(kOptions), std::end(kOptions), rows.begin());
+    rows.back() = row;
+    return well_formed(rows);
+  };
+  const auto row = [](std::size_t offset, Width width, std::size_t count) {
+    return OptionRow{.name = count == 1 ? "RES" : "R",
+                     .kind = count == 1 ? OptionKind::kScalar : OptionKind::kNumberIndexed,
+                     .width = width,
+                     .offset = offset,
+                     .count = count};
+  };
+  EXPECT_TRUE(well_formed(kOptions));
+  EXPECT_TRUE(with(row(offset::reserved, Width::kLong, 1)));
+  EXPECT_TRUE(with(row(kRecordSize - 4, Width::kLong, 1)));
+  EXPECT_FALSE(with(row(kRecordSize - 3, Width::kLong, 1)));
+  EXPECT_FALSE(with(row(offset::reserved - 1, Width::kWord, 1)));  // BGC's byte
+  EXPECT_FALSE(with(row(offset::function, Width::kByte, 1)));
+  EXPECT_FALSE(with(row(offset::text + kTextCapacity, Width::kByte, 1)));
+  EXPECT_FALSE(with(row(offset::MNC + 3, Width::kByte, 1)));
+  EXPECT_TRUE(with(row(offset::reserved, Width::kWord, 25)));
+  EXPECT_FALSE(with(row(offset::reserved, Width::kWord, 26)));
+  OptionRow text{.name = "RES", .kind = OptionKind::kHot, .offset = offset::reserved};
+  text.capacity = kRecordSize - offset::reserved - 1;
+  EXPECT_TRUE(with(text));
+  ++text.capacity;
+  EXPECT_FALSE(with(text));
 }
 
 // The name table against the name read character by character: every printable character

@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/option_rows.h"
+#include "tests/record_fields.h"
 
 namespace menu {
 namespace {
@@ -80,15 +81,14 @@ TEST(WrittenElements, AreEachElementAwayFromItsLeftOutValue) {
       for (const std::int32_t v : values) {
         SCOPED_TRACE(testing::Message()
                      << t.name << " table, " << e.row->name << e.index + 1 << " = " << v);
-        MenuRecord record;
-        const std::int32_t stored = store_element(record, *e.row, e.index, v);
-        ElementSet expected = written_elements_reference(t.rows, bytes_of(MenuRecord{}).data());
+        RecordBytes bytes = kResetRecord;
+        const std::int32_t stored = store_element(bytes, *e.row, e.index, v);
+        ElementSet expected = written_elements_reference(t.rows, kResetRecord.data());
         const std::int32_t written = e.row->low_nibble ? stored & 15 : stored;
-        MenuRecord quiet;
+        RecordBytes quiet = kResetRecord;
         if (written != store_element(quiet, *e.row, e.index, e.row->left_out)) {
           expected.add(e.number);
         }
-        const RecordBytes bytes = bytes_of(record);
         EXPECT_EQ(written_elements_reference(t.rows, bytes.data()), expected);
         EXPECT_EQ(written_elements(t.plan, bytes.data()), expected);
       }
@@ -109,13 +109,12 @@ TEST(WrittenElements, AgreeWithTheElementByElementReadingOnRandomRecords) {
         std::generate(bytes.begin(), bytes.end(),
                       [&] { return static_cast<std::uint8_t>(random()); });
       } else {
-        MenuRecord record;
+        bytes = kResetRecord;
         for (const Element& e : elements) {
           if (static_cast<int>(random() % 8) < round % 3 * 3 - 2) {
-            store_element(record, *e.row, e.index, e.row->left_out + 1);
+            store_element(bytes, *e.row, e.index, e.row->left_out + 1);
           }
         }
-        bytes = bytes_of(record);
       }
       ASSERT_EQ(written_elements(t.plan, bytes.data()),
                 written_elements_reference(t.rows, bytes.data()))
