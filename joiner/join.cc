@@ -109,7 +109,8 @@ RecordBytes header_record(TextReader& command, Reporter& report) {
   const LineRead line{command.place_at(command.position()), chars};
   std::string_view rest(chars, command.read_line(chars, sizeof chars));
   const std::string_view header = rest;
-  record[offset::function] = record[offset::FGC] = header_value(line, rest, "foreground colour", report);
+  record[offset::function] = record[offset::FGC] =
+      header_value(line, rest, "foreground colour", report);
   if (!drop_front_token(rest)) {
     rest = "0";
   }
