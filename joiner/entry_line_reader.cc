@@ -379,6 +379,81 @@ const OptionRow* row_for(const OptionTable& table, const Name& name) {
   return row == kNoRow ? nullptr : &table.rows[row];
 }
 
+// The usual token, read in one pass: "/", a name of one to three characters that a number row
+// takes, with an index its row has, "=", one to nine decimal digits that its element holds as
+// they are (a colour up to 15), then a blank or the end of the text. Returns where the search
+// for the next token starts, or 0 (never a token's next start) when the token is not of this
+// form; nothing is stored or reported then, and the token is read by the rules above.
+std::size_t read_plain_token(const OptionTable& table, std::string_view text, std::size_t start,
+                             RecordBytes& record) {
+  const std::size_t size = text.size();
+  if (text[start] != '/') {
+    return 0;
+  }
+  // The name: up to three characters other than "=" and blank, then its "=".
+  char chars[kNameLength] = {' ', ' ', ' '};
+  std::size_t equals = start + 1;
+  for (; equals < size && equals <= start + kNameLength; ++equals) {
+    const char c = text[equals];
+    if (c == '=' || c == ' ') {
+      break;
+    }
+    chars[equals - start - 1] = c;
+  }
+  if (equals == start + 1 || equals >= size || text[equals] != '=') {
+    return 0;
+  }
+  const std::uint8_t r = table.row_of[name_index(chars[0], chars[1], chars[2])];
+  if (r == kNoRow) {
+    return 0;
+  }
+  const OptionRow& row = table.rows[r];
+  // The index, in the forms index_in() reads without a word: a digit, or one or two digits.
+  const auto first = static_cast<unsigned char>(chars[1] - '0');
+  const auto second = static_cast<unsigned char>(chars[2] - '0');
+  std::size_t index = 1;
+  switch (row.kind) {
+    case OptionKind::kScalar:
+      break;
+    case OptionKind::kDigitIndexed:
+      index = second <= 9 ? second : 0;
+      break;
+    case OptionKind::kNumberIndexed:
+      if (first <= 9 && chars[2] == ' ') {
+        index = first;
+      } else if (first <= 9 && second <= 9) {
+        index = first * 10U + second;
+      } else {
+        return 0;
+      }
+      break;
+    default:
+      return 0;
+  }
+  if (index < 1 || index > row.count) {
+    return 0;
+  }
+  // The value: up to nine digits, which cannot pass 2147483647, then a blank or the end.
+  const std::size_t from = equals + 1;
+  std::size_t end = from;
+  std::uint32_t value = 0;
+  for (; end < size && end < from + 9; ++end) {
+    const auto d = static_cast<unsigned char>(text[end] - '0');
+    if (d > 9) {
+      break;
+    }
+    value = value * 10 + d;
+  }
+  if (end == from || (end < size && text[end] != ' ')) {
+    return 0;
+  }
+  if (value > static_cast<std::uint32_t>(largest(row.width)) || (row.low_nibble && value > 15)) {
+    return 0;
+  }
+  store_element(record, row, index - 1, static_cast<std::int32_t>(value));
+  return end == size ? end : end + 1;
+}
+
 }  // namespace
 }  // namespace entry_line_reader
 
@@ -389,6 +464,10 @@ void read_entry_line_with(const OptionTable& table, std::string_view options, Re
   using namespace entry_line_reader;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();
        at = skip_blanks(options, at)) {
+    if (const std::size_t next = read_plain_token(table, options, at, record); next != 0) {
+      at = next;
+      continue;
+    }
     const Token token = token_at(options, at);
     const OptionRow* const row = row_for(table, token.name);
     if (row == nullptr) {
