@@ -391,18 +391,22 @@ std::size_t read_plain_token(const OptionTable& table, std::string_view text, st
     return 0;
   }
   // The name: up to three characters other than "=" and blank, then its "=".
-  char chars[kNameLength] = {' ', ' ', ' '};
   std::size_t equals = start + 1;
-  for (; equals < size && equals <= start + kNameLength; ++equals) {
-    const char c = text[equals];
-    if (c == '=' || c == ' ') {
-      break;
+  if (size - start >= 8) {
+    // Eight bytes from the token's start, its "/" shifted out: the zero byte shifted in is
+    // neither "=" nor blank.
+    equals += word_scan::name_end(word_scan::load(text.data() + start) >> 8);
+  } else {
+    while (equals < size && text[equals] != '=' && text[equals] != ' ') {
+      ++equals;
     }
-    chars[equals - start - 1] = c;
   }
-  if (equals == start + 1 || equals >= size || text[equals] != '=') {
+  const std::size_t length = equals - start - 1;
+  if (length == 0 || length > kNameLength || equals >= size || text[equals] != '=') {
     return 0;
   }
+  const char chars[kNameLength] = {text[start + 1], length >= 2 ? text[start + 2] : ' ',
+                                   length >= 3 ? text[start + 3] : ' '};
   const std::uint8_t r = table.row_of[name_index(chars[0], chars[1], chars[2])];
   if (r == kNoRow) {
     return 0;
@@ -437,12 +441,21 @@ std::size_t read_plain_token(const OptionTable& table, std::string_view text, st
   const std::size_t from = equals + 1;
   std::size_t end = from;
   std::uint32_t value = 0;
-  for (; end < size && end < from + 9; ++end) {
-    const auto d = static_cast<unsigned char>(text[end] - '0');
-    if (d > 9) {
-      break;
+  word_scan::Digits digits{0, 0};
+  if (size - from >= 8) {  // up to seven digits and a blank, in eight bytes
+    digits = word_scan::front_digits(word_scan::load(text.data() + from));
+  }
+  if (digits.count != 0 && digits.count < 8 && text[from + digits.count] == ' ') {
+    end = from + digits.count;
+    value = digits.value;
+  } else {
+    for (; end < size && end < from + 9; ++end) {
+      const auto d = static_cast<unsigned char>(text[end] - '0');
+      if (d > 9) {
+        break;
+      }
+      value = value * 10 + d;
     }
-    value = value * 10 + d;
   }
   if (end == from || (end < size && text[end] != ' ')) {
     return 0;
