@@ -379,6 +379,34 @@ const OptionRow* row_for(const OptionTable& table, const Name& name) {
   return row == kNoRow ? nullptr : &table.rows[row];
 }
 
+// The usual HOT or MIS of an entry with a function, named with three letters, its text
+// starting at `from`: one character other than a blank and "#" with a blank or the end after
+// it, or the rest of the line that MIS holds whole. Returns where the search for the next token
+// starts, or 0 with nothing stored when the token is not of this form.
+std::size_t read_plain_text(const OptionRow& row, std::string_view text, std::size_t start,
+                            RecordBytes& record) {
+  const std::size_t from = start + kPrefixRemoved;
+  const std::size_t size = text.size();
+  if (record[offset::function] == 0 || from > size || text[from - 1] != '=') {
+    return 0;
+  }
+  std::uint8_t* const field = record.data() + row.offset;
+  if (row.kind == OptionKind::kMis) {
+    if (size - from > kTextCapacity) {
+      return 0;
+    }
+    store_text(field, row.capacity, text.substr(from));
+    return size;
+  }
+  if (from == size || text[from] == ' ' || text[from] == '#' ||
+      (from + 1 < size && text[from + 1] != ' ')) {
+    return 0;
+  }
+  const char key = upper(text[from]);
+  store_text(field, row.capacity, {&key, 1});
+  return from + 1 == size ? size : from + 2;
+}
+
 // The usual token, read in one pass: "/", a name of one to three characters that a number row
 // takes, with an index its row has, "=", one to nine decimal digits that its element holds as
 // they are (a colour up to 15), then a blank or the end of the text. Returns where the search
@@ -412,6 +440,9 @@ std::size_t read_plain_token(const OptionTable& table, std::string_view text, st
     return 0;
   }
   const OptionRow& row = table.rows[r];
+  if (!row.is_number()) {
+    return read_plain_text(row, text, start, record);
+  }
   // The index, in the forms index_in() reads without a word: a digit, or one or two digits.
   const auto first = static_cast<unsigned char>(chars[1] - '0');
   const auto second = static_cast<unsigned char>(chars[2] - '0');
