@@ -498,30 +498,44 @@ std::size_t read_plain_token(const OptionTable& table, std::string_view text, st
   return end == size ? end : end + 1;
 }
 
+// The token that starts at `at` read by the rules: its name up to the first "=", and the row
+// the name selects reads index and value into its field. Returns where the search for the
+// next token starts.
+std::size_t read_by_rules(const OptionTable& table, std::string_view options, std::size_t at,
+                          RecordBytes& record, Reporter& report) {
+  const Token token = token_at(options, at);
+  const OptionRow* const row = row_for(table, token.name);
+  if (row == nullptr) {
+    not_supported(options, token, report);
+    return after_token(options, token.start);
+  }
+  if (row->is_number()) {
+    return read_number_option(*row, options, token, record, report);
+  }
+  return read_text_option(*row, options, token, record, report);
+}
+
 }  // namespace
 }  // namespace entry_line_reader
 
-// For each token: skip the blanks before it, take its name up to the first "=", and let the
-// row the name selects read index and value into its field.
+// For each token, after the blanks before it: a token of the usual forms is read in one pass,
+// any other by the rules.
 void read_entry_line_with(const OptionTable& table, std::string_view options, RecordBytes& record,
                           Reporter& report) {
   using namespace entry_line_reader;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();
        at = skip_blanks(options, at)) {
-    if (const std::size_t next = read_plain_token(table, options, at, record); next != 0) {
-      at = next;
-      continue;
-    }
-    const Token token = token_at(options, at);
-    const OptionRow* const row = row_for(table, token.name);
-    if (row == nullptr) {
-      not_supported(options, token, report);
-      at = after_token(options, token.start);
-    } else if (row->is_number()) {
-      at = read_number_option(*row, options, token, record, report);
-    } else {
-      at = read_text_option(*row, options, token, record, report);
-    }
+    const std::size_t next = read_plain_token(table, options, at, record);
+    at = next != 0 ? next : read_by_rules(table, options, at, record, report);
+  }
+}
+
+void read_entry_line_by_rules_with(const OptionTable& table, std::string_view options,
+                                   RecordBytes& record, Reporter& report) {
+  using namespace entry_line_reader;
+  for (std::size_t at = skip_blanks(options, 0); at < options.size();
+       at = skip_blanks(options, at)) {
+    at = read_by_rules(table, options, at, record, report);
   }
 }
 
