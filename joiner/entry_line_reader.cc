@@ -490,7 +490,7 @@ PlainValue plain_value(std::string_view text, std::size_t from) {
 // they are (a colour up to 15), then a blank or the end of the text; or the usual HOT or MIS.
 // Returns where the search for the next token starts, or 0 (never a token's next start) when
 // the token is not of these forms; nothing is stored or reported then, and the token is read
-// by the rules above.
+// by the rules above. What it saves: bench/README.md.
 std::size_t read_plain_token(const OptionTable& table, std::string_view text, std::size_t start,
                              RecordBytes& record) {
   const std::size_t equals = plain_equals(text, start);
