@@ -128,6 +128,18 @@ struct LinePiece {
 // systems) writes nothing and returns false: the caller writes the bytes as they are.
 bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces);
 
+// True when `stream` is a terminal (on Windows, a character device: a console, or NUL), which
+// people watch: its lines are written as they end.
+bool is_terminal(std::FILE* stream);
+
+// How standard output and standard error share a file: not at all, or not as far as the system
+// tells (kApart); one file, each stream with an offset of its own (kSameFile: the same file
+// opened twice); one file through one offset, or one whose every write goes to its end
+// (kOneOffset: 2>&1, a pipe, a file opened for appending), where writing the bytes of both
+// through either gives the file the same bytes.
+enum class Sharing { kApart, kSameFile, kOneOffset };
+Sharing standard_streams_sharing();
+
 // The system's own text for an error number: on Windows that of the Windows error the failure
 // came with, in the user's language ("The system cannot find the file specified."); elsewhere
 // the C library's ("No such file or directory").
