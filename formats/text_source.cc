@@ -2,6 +2,7 @@
 // bytes.
 #include "formats/text_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -429,6 +430,40 @@ void TextSource::bad_sequence() const {
   fatal_io_error(EILSEQ, end_offset_, line);
 }
 
+std::size_t TextSource::copy_ascii_run(std::size_t n) {
+  const Bytes at_hand = raw_.available();
+  const auto from = static_cast<std::uint32_t>(raw_.offset() - window_offset_);
+  const std::size_t room = stored_.size() - n;
+  std::uint8_t* const stored = stored_.data() + n;
+  std::uint32_t* const starts = from_.data() + n;
+  std::size_t count = 0;
+  if (encoding_ == Encoding::kUtf8) {
+    const std::size_t most = std::min(at_hand.size(), room);
+    while (count < most && at_hand[count] < 0x80 && at_hand[count] != kCtrlZ) {
+      stored[count] = at_hand[count];
+      starts[count] = from + static_cast<std::uint32_t>(count);
+      ++count;
+    }
+    raw_.skip(count);
+  } else {
+    // Whole units only: a unit cut by the end of the bytes at hand is the decoder's.
+    const std::size_t most = std::min(at_hand.size() / 2, room);
+    const std::size_t low = encoding_ == Encoding::kUtf16LE ? 0 : 1;
+    const std::uint8_t* unit = at_hand.data();
+    while (count < most && unit[1 - low] == 0 && unit[low] < 0x80 && unit[low] != kCtrlZ) {
+      stored[count] = unit[low];
+      starts[count] = from + static_cast<std::uint32_t>(2 * count);
+      ++count;
+      unit += 2;
+    }
+    raw_.skip(2 * count);
+  }
+  if (count != 0) {
+    end_offset_ = raw_.offset();
+  }
+  return count;
+}
+
 void TextSource::decode_block() {
   if (stop_ == Stop::kBadSequence) {
     bad_sequence();
@@ -436,6 +471,10 @@ void TextSource::decode_block() {
   std::size_t n = 0;
   window_offset_ = end_offset_;
   while (stop_ == Stop::kNone && n < stored_.size()) {
+    n += copy_ascii_run(n);
+    if (n == stored_.size()) {
+      break;
+    }
     const std::uint64_t at = raw_.offset();
     const int stored = encoding_ == Encoding::kUtf8 ? decode_utf8() : decode_utf16();
     if (stored < 0) {
