@@ -193,6 +193,27 @@ std::uint64_t read_display_line(TextReader& display, MenuRecord& record) {
   return line;
 }
 
+// The display lines past the last entry, once the command file has ended: each read as an
+// entry's text would be (one longer than a menu line holds is warned of in the same words) and
+// dropped, with no record made for it. Counts them into `dropped`, `first` and `last`.
+void drop_display_lines(TextReader& display, std::uint64_t& dropped, std::uint64_t& first,
+                        std::uint64_t& last) {
+  char text[kTextCapacity];
+  while (!display.at_end()) {
+    const std::uint64_t line = display.line();
+    const std::size_t kept = display.read_line(text, sizeof text);
+    if (display.last_line_length() > kTextCapacity) {
+      Place cut;
+      cut.path = display.path();
+      cut.line = line;
+      cut.column = kTextCapacity + 1;
+      warn_of_cut_text(cut, display.last_line_length(), {text, kept});
+    }
+    first = dropped++ == 0 ? line : first;
+    last = line;
+  }
+}
+
 // The rest of the entry line, after its function number, read into `options` (kOptionsRoom
 // characters): at most its capacity, the rest warned of.
 constexpr std::size_t kOptionsRoom = kCommandLineCapacity + kLostShown;
@@ -220,6 +241,10 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
   std::optional<Place> first_without_text;
   char options[kOptionsRoom];
   do {
+    if (command.at_end()) {
+      drop_display_lines(display, dropped, first_dropped, last_dropped);
+      break;
+    }
     MenuRecord record;
     const std::uint64_t display_line = read_display_line(display, record);
     display_lines += display_line != 0 ? 1 : 0;
