@@ -436,25 +436,32 @@ std::size_t TextSource::copy_ascii_run(std::size_t n) {
   const std::size_t room = stored_.size() - n;
   std::uint8_t* const stored = stored_.data() + n;
   std::uint32_t* const starts = from_.data() + n;
+  const std::uint8_t* const bytes = at_hand.data();
+  // First how long the run is, then its bytes and their starts, each a loop of its own.
   std::size_t count = 0;
   if (encoding_ == Encoding::kUtf8) {
     const std::size_t most = std::min(at_hand.size(), room);
-    while (count < most && at_hand[count] < 0x80 && at_hand[count] != kCtrlZ) {
-      stored[count] = at_hand[count];
-      starts[count] = from + static_cast<std::uint32_t>(count);
+    while (count < most && bytes[count] < 0x80 && bytes[count] != kCtrlZ) {
       ++count;
+    }
+    std::memcpy(stored, bytes, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      starts[i] = from + static_cast<std::uint32_t>(i);
     }
     raw_.skip(count);
   } else {
     // Whole units only: a unit cut by the end of the bytes at hand is the decoder's.
     const std::size_t most = std::min(at_hand.size() / 2, room);
     const std::size_t low = encoding_ == Encoding::kUtf16LE ? 0 : 1;
-    const std::uint8_t* unit = at_hand.data();
-    while (count < most && unit[1 - low] == 0 && unit[low] < 0x80 && unit[low] != kCtrlZ) {
-      stored[count] = unit[low];
-      starts[count] = from + static_cast<std::uint32_t>(2 * count);
+    const std::uint8_t* const low_bytes = bytes + low;
+    const std::uint8_t* const high_bytes = bytes + (1 - low);
+    while (count < most && high_bytes[2 * count] == 0 && low_bytes[2 * count] < 0x80 &&
+           low_bytes[2 * count] != kCtrlZ) {
       ++count;
-      unit += 2;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      stored[i] = low_bytes[2 * i];
+      starts[i] = from + static_cast<std::uint32_t>(2 * i);
     }
     raw_.skip(2 * count);
   }
