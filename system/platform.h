@@ -20,7 +20,9 @@ namespace menu::platform {
 // closed, so that no file the program opens takes its place; makes writes to a closed pipe and
 // past the file-size limit fail (EPIPE, EFBIG) instead of ending the program; and makes a
 // keyboard break (Ctrl-C) remove every temporary output and end the program at once with
-// status 255, printing nothing. A request to end (SIGTERM, SIGHUP, SIGQUIT; on Windows the
+// status 255, printing nothing of its own (on POSIX systems the whole console lines held are
+// written first, as they would have been already had each been written as it ended; see
+// console_lines.h). A request to end (SIGTERM, SIGHUP, SIGQUIT; on Windows the
 // console's close, logoff and shutdown events) removes them too, and then ends the program as
 // it would have ended it.
 void start_up();

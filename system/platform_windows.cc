@@ -201,7 +201,9 @@ BOOL WINAPI on_break(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: {
       const OutputsHeld held;
       remove_temporary_outputs();
-      // At once, as a signal would: no buffer of the program is written any more.
+      // At once, as a signal would: no buffer of the program is written any more. Nor are the
+      // console lines held for a file or a pipe (a console gets each line as it ends): this
+      // handler runs on a thread of its own, beside the program's, which may be filling them.
       TerminateProcess(GetCurrentProcess(), 255);
       return TRUE;
     }
