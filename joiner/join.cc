@@ -241,21 +241,19 @@ void join(TextReader& display, TextReader& command, MenuWriter& records) {
   std::optional<Place> first_without_text;
   char options[kOptionsRoom];
   do {
-    if (command.at_end()) {
-      drop_display_lines(display, dropped, first_dropped, last_dropped);
-      break;
-    }
     MenuRecord record;
     const std::uint64_t display_line = read_display_line(display, record);
     display_lines += display_line != 0 ? 1 : 0;
-    // A pass that finds no function number writes nothing, and its display line is dropped.
+    // No function number: the command file has ended. The pass writes nothing, and its
+    // display line and every one after it are dropped.
     const auto function = command.at_end() ? std::nullopt : read_function(command);
     if (!function) {
       if (display_line != 0) {
         first_dropped = dropped++ == 0 ? display_line : first_dropped;
         last_dropped = display_line;
       }
-      continue;
+      drop_display_lines(display, dropped, first_dropped, last_dropped);
+      break;
     }
     record.function = function->value;
     ++entries;
