@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/ascii_run.h"
 #include "system/code_page_437.h"
 #include "system/console.h"
 #include "system/fatal.h"
@@ -437,13 +438,11 @@ std::size_t TextSource::copy_ascii_run(std::size_t n) {
   std::uint8_t* const stored = stored_.data() + n;
   std::uint32_t* const starts = from_.data() + n;
   const std::uint8_t* const bytes = at_hand.data();
-  // First how long the run is, then its bytes and their starts, each a loop of its own.
+  // First how long the run is (formats/ascii_run.h), then its bytes and their starts, each a
+  // loop of its own.
   std::size_t count = 0;
   if (encoding_ == Encoding::kUtf8) {
-    const std::size_t most = std::min(at_hand.size(), room);
-    while (count < most && bytes[count] < 0x80 && bytes[count] != kCtrlZ) {
-      ++count;
-    }
+    count = ascii_run::length(bytes, std::min(at_hand.size(), room), ascii_run::Units::kUtf8);
     std::memcpy(stored, bytes, count);
     for (std::size_t i = 0; i < count; ++i) {
       starts[i] = from + static_cast<std::uint32_t>(i);
@@ -451,14 +450,10 @@ std::size_t TextSource::copy_ascii_run(std::size_t n) {
     raw_.skip(count);
   } else {
     // Whole units only: a unit cut by the end of the bytes at hand is the decoder's.
-    const std::size_t most = std::min(at_hand.size() / 2, room);
-    const std::size_t low = encoding_ == Encoding::kUtf16LE ? 0 : 1;
-    const std::uint8_t* const low_bytes = bytes + low;
-    const std::uint8_t* const high_bytes = bytes + (1 - low);
-    while (count < most && high_bytes[2 * count] == 0 && low_bytes[2 * count] < 0x80 &&
-           low_bytes[2 * count] != kCtrlZ) {
-      ++count;
-    }
+    const bool little = encoding_ == Encoding::kUtf16LE;
+    count = ascii_run::length(bytes, std::min(at_hand.size() / 2, room),
+                              little ? ascii_run::Units::kUtf16LE : ascii_run::Units::kUtf16BE);
+    const std::uint8_t* const low_bytes = bytes + (little ? 0 : 1);
     for (std::size_t i = 0; i < count; ++i) {
       stored[i] = low_bytes[2 * i];
       starts[i] = from + static_cast<std::uint32_t>(2 * i);
