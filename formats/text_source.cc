@@ -2,10 +2,12 @@
 // bytes.
 #include "formats/text_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "formats/ascii_run.h"
 #include "system/code_page_437.h"
 #include "system/console.h"
 #include "system/fatal.h"
@@ -429,6 +431,41 @@ void TextSource::bad_sequence() const {
   fatal_io_error(EILSEQ, end_offset_, line);
 }
 
+std::size_t TextSource::copy_ascii_run(std::size_t n) {
+  const Bytes at_hand = raw_.available();
+  const auto from = static_cast<std::uint32_t>(raw_.offset() - window_offset_);
+  const std::size_t room = stored_.size() - n;
+  std::uint8_t* const stored = stored_.data() + n;
+  std::uint32_t* const starts = from_.data() + n;
+  const std::uint8_t* const bytes = at_hand.data();
+  // First how long the run is (formats/ascii_run.h), then its bytes and their starts, each a
+  // loop of its own.
+  std::size_t count = 0;
+  if (encoding_ == Encoding::kUtf8) {
+    count = ascii_run::length(bytes, std::min(at_hand.size(), room), ascii_run::Units::kUtf8);
+    std::memcpy(stored, bytes, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      starts[i] = from + static_cast<std::uint32_t>(i);
+    }
+    raw_.skip(count);
+  } else {
+    // Whole units only: a unit cut by the end of the bytes at hand is the decoder's.
+    const bool little = encoding_ == Encoding::kUtf16LE;
+    count = ascii_run::length(bytes, std::min(at_hand.size() / 2, room),
+                              little ? ascii_run::Units::kUtf16LE : ascii_run::Units::kUtf16BE);
+    const std::uint8_t* const low_bytes = bytes + (little ? 0 : 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      stored[i] = low_bytes[2 * i];
+      starts[i] = from + static_cast<std::uint32_t>(2 * i);
+    }
+    raw_.skip(2 * count);
+  }
+  if (count != 0) {
+    end_offset_ = raw_.offset();
+  }
+  return count;
+}
+
 void TextSource::decode_block() {
   if (stop_ == Stop::kBadSequence) {
     bad_sequence();
@@ -436,6 +473,10 @@ void TextSource::decode_block() {
   std::size_t n = 0;
   window_offset_ = end_offset_;
   while (stop_ == Stop::kNone && n < stored_.size()) {
+    n += copy_ascii_run(n);
+    if (n == stored_.size()) {
+      break;
+    }
     const std::uint64_t at = raw_.offset();
     const int stored = encoding_ == Encoding::kUtf8 ? decode_utf8() : decode_utf16();
     if (stored < 0) {

@@ -137,6 +137,11 @@ class TextSource {
   std::string bad_text() const;
   // Why the file is read as it is ("its mark EF BB BF").
   std::string_view why_text() const;
+  // Copies the run of characters below 128 (but Ctrl-Z) that starts at the read position into
+  // stored_ from `n` on, as far as the bytes at hand and the block's room go, each with where
+  // it begins, and moves past them: the bytes of UTF-8, the low bytes of UTF-16's units. Each
+  // is what the decoder would have made of it, a character at a time. Returns how many.
+  std::size_t copy_ascii_run(std::size_t n);
   // The stored byte of the next character, -1 at the end of the file, -2 for a bad sequence
   // (its bytes in bad_, the character in bad_character_ when it is one code page 437 lacks).
   int decode_utf8();

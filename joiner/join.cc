@@ -201,6 +201,27 @@ std::uint64_t read_display_line(TextReader& display, RecordBytes& record, Report
   return line;
 }
 
+// The display lines past the last entry, once the command file has ended: each read as an
+// entry's text would be (one longer than a menu line holds is warned of in the same words) and
+// dropped, with no record made for it. Counts them into `dropped`, `first` and `last`.
+void drop_display_lines(TextReader& display, std::uint64_t& dropped, std::uint64_t& first,
+                        std::uint64_t& last, Reporter& report) {
+  char text[kTextCapacity];
+  while (!display.at_end()) {
+    const std::uint64_t line = display.line();
+    const std::size_t kept = display.read_line(text, sizeof text);
+    if (display.last_line_length() > kTextCapacity) {
+      Place cut;
+      cut.path = display.path();
+      cut.line = line;
+      cut.column = kTextCapacity + 1;
+      warn_of_cut_text(cut, display.last_line_length(), {text, kept}, report);
+    }
+    first = dropped++ == 0 ? line : first;
+    last = line;
+  }
+}
+
 // The rest of the entry line, after its function number, read into `options` (kOptionsRoom
 // characters): at most its capacity, the rest warned of. `report.line` is where it starts.
 constexpr std::size_t kOptionsRoom = kCommandLineCapacity + kLostShown;
@@ -231,14 +252,16 @@ void join(TextReader& display, TextReader& command, MenuWriter& records, Reporte
     RecordBytes record = kResetRecord;
     const std::uint64_t display_line = read_display_line(display, record, report);
     display_lines += display_line != 0 ? 1 : 0;
-    // A pass that finds no function number writes nothing, and its display line is dropped.
+    // No function number: the command file has ended. The pass writes nothing, and its
+    // display line and every one after it are dropped.
     const auto function = command.at_end() ? std::nullopt : read_function(command, report);
     if (!function) {
       if (display_line != 0) {
         first_dropped = dropped++ == 0 ? display_line : first_dropped;
         last_dropped = display_line;
       }
-      continue;
+      drop_display_lines(display, dropped, first_dropped, last_dropped, report);
+      break;
     }
     record[offset::function] = function->value;
     ++entries;

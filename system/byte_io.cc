@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "system/console_lines.h"
 #include "system/diagnostics.h"
 #include "system/platform.h"
 
@@ -12,6 +13,14 @@ namespace menu {
 
 ByteReader::ByteReader(std::FILE* file, std::string_view path) : file_(file), path_(path) {
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  std::uint64_t size = 0;
+  may_wait_ = !platform::regular_file_size(file_, size);
+}
+
+void ByteReader::before_read() const {
+  if (may_wait_) {
+    write_held_lines();  // the lines said so far are seen while the program waits for input
+  }
 }
 
 bool ByteReader::refill() {
@@ -21,6 +30,7 @@ bool ByteReader::refill() {
   if (ended_) {
     return false;
   }
+  before_read();
   errno = 0;
   end_ = std::fread(buf_.data(), 1, buf_.size(), file_);
   ended_ = std::feof(file_) != 0;
@@ -54,6 +64,7 @@ std::basic_string_view<std::uint8_t> ByteReader::look_ahead() {
   std::size_t got = 0;
   errno = 0;
   if (!ended_) {
+    before_read();
     got = std::fread(buf_.data() + held, 1, wanted, file_);
     ended_ = std::feof(file_) != 0;
   }
@@ -109,6 +120,9 @@ std::uint64_t ByteWriter::failed_unit(std::size_t first_unstored) const {
 }
 
 bool ByteWriter::drain() {
+  // The console lines said before these bytes reach their files first: the file may be the
+  // console itself, or one someone reads as it grows.
+  write_held_lines();
   std::size_t done = 0;
   while (done < pos_) {
     int error = 0;

@@ -85,6 +85,9 @@ class ByteReader {
   // The file's end has been met: no read after it is asked of the system (a line of one file
   // read past the end of the other would otherwise cost a read() each).
   bool ended_ = false;
+  // Not a regular file (a FIFO, a pipe, a terminal): a read may wait for someone.
+  bool may_wait_ = false;
+  void before_read() const;
 };
 
 class ByteWriter final : public Flushable {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "system/code_page_437.h"
+#include "system/console_lines.h"
 #include "system/fatal.h"
 #include "system/paths.h"
 #include "system/platform.h"
@@ -17,19 +18,10 @@ namespace {
 // is what it makes.
 std::FILE* lines = stdout;
 
-// Console lines are written and flushed, and their failures left alone: a full or closed
+// Console lines, and their failures left alone (see console_lines.h): a full or closed
 // standard output must not stop a conversion or change its outcome.
-void put(std::string_view s) {
-  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), lines) != s.size()) {
-    std::clearerr(lines);
-  }
-}
-
-void end_line() {
-  if (std::fputc('\n', lines) == EOF || std::fflush(lines) != 0) {
-    std::clearerr(lines);
-  }
-}
+void put(std::string_view s) { put_console(lines, s); }
+void end_line() { end_console_line(lines); }
 
 bool quiet = false;
 
@@ -177,10 +169,8 @@ void say_on_stderr(std::string_view line) {
   if (platform::write_console_line(stderr, pieces)) {
     return;
   }
-  if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size() ||
-      std::fputc('\n', stderr) == EOF || std::fflush(stderr) != 0) {
-    std::clearerr(stderr);
-  }
+  put_console(stderr, line);
+  end_console_line(stderr);
 }
 
 void say_on_stderr_from_now_on() { lines = stderr; }
@@ -259,6 +249,7 @@ void finish_conversion(const Options& options) {
 
 CommandLine start_program(int argc, char** argv, const Program& program) {
   platform::start_up();
+  hold_console_lines();
   // A window of its own stays open after the last line, whichever way the program ends.
   std::atexit(hold_own_window);
   platform::utf8_arguments(argc, argv);
@@ -291,7 +282,10 @@ CommandLine start_program(int argc, char** argv, const Program& program) {
   return line;
 }
 
-void hold_own_window() { platform::hold_own_window(compose(Message::kPressAKey, {})); }
+void hold_own_window() {
+  write_held_lines();
+  platform::hold_own_window(compose(Message::kPressAKey, {}));
+}
 
 CommandLine start_program(int argc, char** argv, std::string_view banner,
                           std::span<const std::string_view> usage) {
@@ -303,6 +297,7 @@ CommandLine start_program(int argc, char** argv, std::string_view banner,
 
 std::FILE* open_for_reading(const std::string& path, Message open_error) {
   int error = 0;
+  write_held_lines();  // an open may wait (a FIFO): the lines said so far are seen meanwhile
   std::FILE* file = platform::open_input(path, error);
   if (file == nullptr) {
     open_failed(open_error, path, error, Message::kCannotOpen);
@@ -313,6 +308,7 @@ std::FILE* open_for_reading(const std::string& path, Message open_error) {
 std::FILE* create_for_writing(const std::string& path, Message open_error,
                               std::initializer_list<OpenFile> opened) {
   int error = 0;
+  write_held_lines();
   std::FILE* file = platform::open_output(path, error);
   if (file == nullptr) {
     const std::string tmpdir = platform::failed_temporary_directory();

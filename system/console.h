@@ -1,5 +1,6 @@
-// Console lines and start-up shared by both programs: every line reaches standard output at
-// once, a keyboard break ends the program with status 255, and files open checked.
+// Console lines and start-up shared by both programs: every line reaches its stream in the
+// order said (held a buffer at a time but to a terminal: see console_lines.h), a keyboard break
+// ends the program with status 255, and files open checked.
 #pragma once
 
 #include <cstdio>
@@ -13,8 +14,9 @@
 
 namespace menu {
 
-// Writes one line to standard output and flushes it. A console that takes no output (closed,
-// full, a pipe nobody reads) changes nothing: the conversion goes on as it would.
+// Writes one line to standard output (console_lines.h says when its bytes go). A console
+// that takes no output (closed, full, a pipe nobody reads) changes nothing: the conversion
+// goes on as it would.
 void say(std::string_view line);
 // The same for a line made of pieces; `b` is UTF-8 (a path, as the programs hold paths).
 void say(std::string_view a, std::string_view b, std::string_view c = {});

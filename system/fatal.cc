@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "system/console.h"
+#include "system/console_lines.h"
 #include "system/diagnostics.h"
 #include "system/platform.h"
 
@@ -19,6 +20,7 @@ FatalStop fatal_stop = nullptr;
 // Where every exit of a program comes, but the end of main and a keyboard break. At once (a
 // fatal stop): no handler runs and no file is closed, so the window is held here.
 [[noreturn]] void leave(int status, bool at_once) {
+  write_held_lines();
   if (at_once) {
     hold_own_window();
     std::_Exit(status);
@@ -81,6 +83,7 @@ void fatal_io_error(int number, std::uint64_t offset, std::string_view diagnosti
     tell_program(Message::kCannotRemove, {left, error_text(left_error)});
   }
   if (fatal_stop != nullptr) {
+    write_held_lines();
     fatal_stop(number, offset);
   }
   leave(number, true);

@@ -20,7 +20,9 @@ namespace menu::platform {
 // closed, so that no file the program opens takes its place; makes writes to a closed pipe and
 // past the file-size limit fail (EPIPE, EFBIG) instead of ending the program; and makes a
 // keyboard break (Ctrl-C) remove every temporary output and end the program at once with
-// status 255, printing nothing. A request to end (SIGTERM, SIGHUP, SIGQUIT; on Windows the
+// status 255, printing nothing of its own (on POSIX systems the whole console lines held are
+// written first, as they would have been already had each been written as it ended; see
+// console_lines.h). A request to end (SIGTERM, SIGHUP, SIGQUIT; on Windows the
 // console's close, logoff and shutdown events) removes them too, and then ends the program as
 // it would have ended it.
 void start_up();
@@ -127,6 +129,18 @@ struct LinePiece {
 // console that refuses them changes nothing. Otherwise (a file, a pipe, and always on other
 // systems) writes nothing and returns false: the caller writes the bytes as they are.
 bool write_console_line(std::FILE* stream, std::span<const LinePiece> pieces);
+
+// True when `stream` is a terminal (on Windows, a character device: a console, or NUL), which
+// people watch: its lines are written as they end.
+bool is_terminal(std::FILE* stream);
+
+// How standard output and standard error share a file: not at all, or not as far as the system
+// tells (kApart); one file, each stream with an offset of its own (kSameFile: the same file
+// opened twice); one file through one offset, or one whose every write goes to its end
+// (kOneOffset: 2>&1, a pipe, a file opened for appending), where writing the bytes of both
+// through either gives the file the same bytes.
+enum class Sharing { kApart, kSameFile, kOneOffset };
+Sharing standard_streams_sharing();
 
 // The system's own text for an error number: on Windows that of the Windows error the failure
 // came with, in the user's language ("The system cannot find the file specified."); elsewhere

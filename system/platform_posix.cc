@@ -1,10 +1,12 @@
 // The programs' operating-system side on POSIX systems.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/kcmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "system/console_lines.h"
 #include "system/output_steps.h"
 #include "system/platform.h"
 
@@ -130,8 +133,25 @@ void remove_temporary_outputs() {
 // status 255, the others by their default action, so that the caller sees the signal.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// The whole console lines said and not yet written, as they would have been had each been
+// written as it ended. write() only: safe in a signal handler.
+void write_held_lines_at_signal() {
+  for (int i = 0; i < 2; ++i) {
+    const HeldLines held = held_lines(i);
+    std::size_t done = 0;
+    while (done < held.size) {
+      const ssize_t n = write(held.descriptor, held.bytes + done, held.size - done);
+      if (n <= 0 && errno != EINTR) {
+        break;
+      }
+      done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+  }
+}
+
 extern "C" void on_signal(int number) {
   remove_temporary_outputs();
+  write_held_lines_at_signal();
   if (number == SIGINT) {
     _exit(255);
   }
@@ -1034,6 +1054,35 @@ int sync_output(std::FILE* file) {
 }
 
 void discard_outputs() { remove_temporary_outputs(); }
+
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+Sharing standard_streams_sharing() {
+  struct stat out = {};
+  struct stat err = {};
+  if (fstat(1, &out) != 0 || fstat(2, &err) != 0) {
+    return Sharing::kSameFile;  // not known: the order is kept
+  }
+  if (out.st_dev != err.st_dev || out.st_ino != err.st_ino) {
+    return Sharing::kApart;
+  }
+  if (!S_ISREG(out.st_mode) && !S_ISBLK(out.st_mode)) {
+    return Sharing::kOneOffset;  // a pipe, a FIFO, a socket, a terminal: no offset
+  }
+  const int out_flags = fcntl(1, F_GETFL);
+  const int err_flags = fcntl(2, F_GETFL);
+  if (out_flags != -1 && err_flags != -1 && (out_flags & O_APPEND) != 0 &&
+      (err_flags & O_APPEND) != 0) {
+    return Sharing::kOneOffset;  // every write at the file's end
+  }
+  // One open file (2>&1): one offset. A system without kcmp (or one that refuses it) keeps
+  // the streams' lines apart, in order.
+  const pid_t self = getpid();
+  if (syscall(SYS_kcmp, self, self, KCMP_FILE, 1, 2) == 0) {
+    return Sharing::kOneOffset;
+  }
+  return Sharing::kSameFile;
+}
 
 // A terminal takes bytes: the caller writes them as they are.
 bool write_console_line(std::FILE*, std::span<const LinePiece>) { return false; }

@@ -201,7 +201,9 @@ BOOL WINAPI on_break(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: {
       const OutputsHeld held;
       remove_temporary_outputs();
-      // At once, as a signal would: no buffer of the program is written any more.
+      // At once, as a signal would: no buffer of the program is written any more. Nor are the
+      // console lines held for a file or a pipe (a console gets each line as it ends): this
+      // handler runs on a thread of its own, beside the program's, which may be filling them.
       TerminateProcess(GetCurrentProcess(), 255);
       return TRUE;
     }
@@ -1193,6 +1195,27 @@ bool is_modifier(WORD key) {
 }
 
 }  // namespace
+
+bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+Sharing standard_streams_sharing() {
+  const auto out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  const auto err = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+  const DWORD out_type = GetFileType(out);
+  if (out_type != GetFileType(err)) {
+    return Sharing::kApart;
+  }
+  BY_HANDLE_FILE_INFORMATION a = {};
+  BY_HANDLE_FILE_INFORMATION b = {};
+  if (out_type == FILE_TYPE_DISK && GetFileInformationByHandle(out, &a) &&
+      GetFileInformationByHandle(err, &b) &&
+      (a.dwVolumeSerialNumber != b.dwVolumeSerialNumber || a.nFileIndexHigh != b.nFileIndexHigh ||
+       a.nFileIndexLow != b.nFileIndexLow)) {
+    return Sharing::kApart;
+  }
+  // The same file, or two pipes or devices the system does not tell apart: the order is kept.
+  return Sharing::kSameFile;
+}
 
 void hold_own_window(std::string_view prompt) {
   if (!window_is_own()) {

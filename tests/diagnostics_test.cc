@@ -611,5 +611,112 @@ TEST(Diagnostics, QuietLeavesOutTheBannerAndTheFinalLineOnly) {
   EXPECT_EQ(short_menu.status, 100);
 }
 
+// The lines of a text, each with its line end.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, next - start));
+    start = next;
+  }
+  return lines;
+}
+
+// A menu of `entries` entries, each with a warning (a standard-output line and its
+// standard-error line), and, when `fatal`, a last line whose function number stops the join.
+void write_warning_menu(const fs::path& dir, std::size_t entries, bool fatal) {
+  std::string display, command = "7 0 m\r\n";
+  for (std::size_t i = 0; i < entries; ++i) {
+    display += "entry " + std::to_string(i) + "\r\n";
+    command += "1 /SEC=x" + std::to_string(i) + "\r\n";
+  }
+  write_file(dir / "main.dis", display);
+  write_file(dir / "main.cmd", command + (fatal ? "abc\r\n" : ""));
+}
+
+// Standard output and standard error into one file, as the lines were said: the banner, each
+// warning's two lines, and the last line with, for a fatal stop, its diagnostic. `opens` is how
+// the shell gives the two streams the file; "separately" opens it twice, each stream with an
+// offset of its own, so that each line overwrites what the other stream wrote at its offset.
+std::string one_file(const RunResult& apart, bool fatal, bool separately) {
+  const std::vector<std::string> out = lines_of(apart.out), err = lines_of(apart.err);
+  std::vector<std::pair<int, std::string>> said;
+  said.emplace_back(1, out.front());
+  for (std::size_t i = 1; i + 1 < out.size(); ++i) {
+    said.emplace_back(1, out[i]);
+    said.emplace_back(2, err[i - 1]);
+  }
+  said.emplace_back(1, out.back());
+  if (fatal) {
+    said.emplace_back(2, err.back());
+  }
+  std::string file;
+  std::size_t offsets[3] = {};
+  for (const auto& [stream, line] : said) {
+    std::size_t& at = offsets[separately ? stream : 1];
+    file.resize(std::max(file.size(), at + line.size()));
+    file.replace(at, line.size(), line);
+    at += line.size();
+  }
+  return file;
+}
+
+// Lines are held and written a buffer at a time (thousands of lines here, more than a buffer
+// holds); whichever way the two streams share a file, it gets the lines in the order said, and
+// every line said before a fatal stop is in its file.
+TEST(ConsoleLines, OneFileForBothStreamsHoldsTheLinesInTheOrderSaid) {
+  for (const bool fatal : {false, true}) {
+    SCOPED_TRACE(fatal ? "a fatal stop after the warnings" : "a join with a warning an entry");
+    TempDir dir;
+    write_warning_menu(dir.path(), 3000, fatal);
+    const RunResult apart = run(dir.path(), kPageweld, {"main"});
+    ASSERT_EQ(apart.status, fatal ? 106 : 0);
+    ASSERT_EQ(lines_of(apart.out).size(), 3002u);
+    ASSERT_EQ(lines_of(apart.err).size(), fatal ? 3001u : 3000u);
+    EXPECT_EQ(lines_of(apart.out)[1], "WARNING : x0 is not a number. Value 0 used.\n");
+    EXPECT_EQ(lines_of(apart.out).back(),
+              fatal ? "Runtime error 106 at 0000:9FC1.\n" : "Few, its done.\n");
+    EXPECT_EQ(lines_of(apart.err).back(),
+              fatal ? "main.cmd:3002:1: error: the function number 'abc' is not a number: a "
+                      "number is an optional sign, then decimal digits or '$' and hexadecimal "
+                      "digits\n"
+                    : "main.cmd:3001:3: warning: '/SEC=x2999': the value 'x2999' is not a "
+                      "number; SEC stored 0\n");
+    struct Way {
+      const char* shell;  // after the command
+      bool separately;
+      bool status;  // the shell's status is the program's
+    };
+    const Way ways[] = {
+        {">log 2>&1", false, true},         // one open file: one offset
+        {">>log 2>>log", false, true},      // opened twice for appending: each write at the end
+        {"2>&1 | cat >log", false, false},  // a pipe
+        {">log 2>log", true, true},         // opened twice: each stream its own offset
+        {"2>log >log", true, true},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.shell);
+      fs::remove(dir / "log");
+      const std::string command = "cd " + shell_quote(dir.path().string()) + " && " +
+                                  shell_quote(kPageweld) + " main </dev/null " + way.shell;
+      const int status = std::system(command.c_str());
+      if (way.status) {
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, fatal ? 106 : 0);
+      }
+      const std::string log = read_file(dir / "log");
+      const std::string expected = one_file(apart, fatal, way.separately);
+      EXPECT_EQ(log.size(), expected.size());
+      // Compared whole, but not printed whole: thousands of lines.
+      EXPECT_TRUE(log == expected)
+          << "first difference at byte "
+          << std::distance(
+                 log.begin(),
+                 std::mismatch(log.begin(), log.end(), expected.begin(), expected.end()).first);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace menu_test
