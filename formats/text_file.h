@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "formats/bounded_string.h"
+#include "formats/plain_ascii.h"
 #include "formats/text_source.h"
 #include "system/byte_io.h"
 #include "system/code_page_437.h"
@@ -249,13 +250,14 @@ class TextWriter final : public Flushable {
   template <std::size_t kMost, typename Compose>
   void compose_line(Compose compose) {
     if (state_ == State::kWatching) {
-      // Made in place as usual; a line with a byte above 127 is taken back and held.
+      // Made in place as usual; a line with a byte above 127 is taken back and held. Most
+      // lines are plain ASCII, found so inline.
       bytes_.make_unit<kMost + 2>([this, &compose](std::uint8_t* bytes) {
         char* const line = reinterpret_cast<char*>(bytes);
         char* const end = compose(line);
         std::memcpy(end, "\r\n", 2);
         const auto n = static_cast<std::size_t>(end + 2 - line);
-        return watched({line, n}) ? n : 0;
+        return plain_ascii({line, n}) || watched({line, n}) ? n : 0;
       });
       return;
     }
@@ -336,8 +338,9 @@ class TextWriter final : public Flushable {
   // After each held line: the held ASCII lines go out once kUtf8Window of them are held, and
   // the way of writing is decided once kUtf8Window bytes from the first byte above 127 are.
   void line_held();
-  // A line made in place while watching: true when it goes out as it is; false when it holds a
-  // byte above 127 and is held instead.
+  // A line made in place while watching that is not plain ASCII (it holds a byte above 127 or
+  // a Ctrl-Z): true when it goes out as it is; false when it holds a byte above 127 and is held
+  // instead.
   bool watched(std::string_view line);
   void decide(bool more);
   // Writes out the held lines, as they are or in UTF-8.
