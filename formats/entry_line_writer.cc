@@ -192,9 +192,17 @@ char* put_entry_line(const EntryLinePlan& plan, char* out, const std::uint8_t* b
 
 void write_entry_line_with(const EntryLinePlan& plan, TextWriter& command,
                            const std::uint8_t* record) {
-  command.compose_line<kLongestEntryLine>([&plan, record](char* line) {
-    return entry_line_writer::put_entry_line(plan, line, record);
-  });
+  // The characters at the line's end that may be above 127 or a Ctrl-Z: MIS's, when it is
+  // written last.
+  std::size_t open = kLongestEntryLine;
+  if (plan.last_mis != 0) {
+    open = record[offset::function] != 0
+               ? std::min<std::size_t>(record[plan.last_mis], kTextCapacity)
+               : 0;
+  }
+  command.compose_line<kLongestEntryLine>(
+      [&plan, record](char* line) { return entry_line_writer::put_entry_line(plan, line, record); },
+      open);
 }
 
 namespace {

@@ -28,6 +28,10 @@ static_assert(sizeof(WrittenPrefix) == 8);
 struct EntryLinePlan {
   WrittenPlan written;
   std::array<WrittenPrefix, kMaxElements> prefixes{};
+  // Every token but MIS's is made of ASCII (a hot key that would not be is written as its
+  // code): when MIS is the last run, only its text, at the line's end, may hold a byte above
+  // 127 or a Ctrl-Z. Its field's offset then, else 0.
+  std::uint16_t last_mis = 0;
 };
 
 // The length of the prefix of element i of `row`: " /", the name, an index of one or two digits
@@ -52,6 +56,10 @@ static_assert(prefixes_fit(kOptions));
 
 constexpr EntryLinePlan make_entry_line_plan(const OptionTable& table) {
   EntryLinePlan plan{make_written_plan(table.rows)};
+  const std::size_t runs = plan.written.run_count;
+  if (runs > 0 && plan.written.runs[runs - 1].form == RunForm::kMis) {
+    plan.last_mis = plan.written.runs[runs - 1].at;
+  }
   std::size_t element = 0;
   for (const OptionRow& row : table.rows) {
     for (std::size_t i = 0; i < row.count; ++i) {

@@ -35,34 +35,6 @@ const std::uint8_t* find_bare_lf(const std::uint8_t* from, const std::uint8_t* e
   return end;
 }
 
-// True when no byte of `line` is above 127 or a Ctrl-Z, looked at eight bytes at a time (a
-// Ctrl-Z is a zero byte of the word XOR 1A 1A ...; exact where no byte is above 127).
-bool plain_ascii(std::string_view line) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101U;
-  constexpr std::uint64_t kHigh = 0x80 * kOnes;
-  constexpr std::uint64_t kCtrlZs = 0x1A * kOnes;
-  const std::size_t n = line.size();
-  std::uint64_t seen = 0;
-  const auto look = [&seen, &line](std::size_t at) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, line.data() + at, 8);
-    const std::uint64_t z = eight ^ kCtrlZs;
-    seen |= eight | ((z - kOnes) & ~z);
-  };
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 <= n; i += 8) {
-      look(i);
-    }
-    look(n - 8);  // the last eight, over some already seen
-  } else {
-    for (const char c : line) {
-      const auto b = static_cast<std::uint8_t>(c);
-      seen |= b | static_cast<std::uint64_t>(b == kCtrlZ) << 7;
-    }
-  }
-  return (seen & kHigh) == 0;
-}
-
 }  // namespace
 
 std::size_t TextReader::before_ctrl_z(std::basic_string_view<std::uint8_t> chunk) {
@@ -260,9 +232,6 @@ void TextWriter::line_held() {
 }
 
 bool TextWriter::watched(std::string_view line) {
-  if (plain_ascii(line)) {
-    return true;
-  }
   const std::size_t ascii =
       first_high_byte({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
   if (std::memchr(line.data(), kCtrlZ, ascii) != nullptr) {

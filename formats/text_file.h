@@ -6,6 +6,7 @@
 // last one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "formats/bounded_string.h"
+#include "formats/plain_ascii.h"
 #include "formats/text_source.h"
 #include "system/byte_io.h"
 #include "system/code_page_437.h"
@@ -245,17 +247,21 @@ class TextWriter final : public Flushable {
     write_record_text<N>(text.storage().data(), text.size());
   }
   // A line that compose(chars) makes in place: it returns the end of the line, and writes
-  // nothing past chars + kMost. Made straight in the buffer when it has the room.
+  // nothing past chars + kMost. Made straight in the buffer when it has the room. Only the
+  // line's last `open` characters may be above 127 or a Ctrl-Z (the caller made the others of
+  // ASCII): only they are looked at for one.
   template <std::size_t kMost, typename Compose>
-  void compose_line(Compose compose) {
+  void compose_line(Compose compose, std::size_t open = kMost) {
     if (state_ == State::kWatching) {
-      // Made in place as usual; a line with a byte above 127 is taken back and held.
-      bytes_.make_unit<kMost + 2>([this, &compose](std::uint8_t* bytes) {
+      // Made in place as usual; a line with a byte above 127 is taken back and held. Most
+      // lines are plain ASCII, found so inline.
+      bytes_.make_unit<kMost + 2>([this, &compose, open](std::uint8_t* bytes) {
         char* const line = reinterpret_cast<char*>(bytes);
         char* const end = compose(line);
         std::memcpy(end, "\r\n", 2);
         const auto n = static_cast<std::size_t>(end + 2 - line);
-        return watched({line, n}) ? n : 0;
+        const std::size_t looked_at = std::min(open, n - 2);
+        return plain_ascii({end - looked_at, looked_at}) || watched({line, n}) ? n : 0;
       });
       return;
     }
@@ -336,8 +342,9 @@ class TextWriter final : public Flushable {
   // After each held line: the held ASCII lines go out once kUtf8Window of them are held, and
   // the way of writing is decided once kUtf8Window bytes from the first byte above 127 are.
   void line_held();
-  // A line made in place while watching: true when it goes out as it is; false when it holds a
-  // byte above 127 and is held instead.
+  // A line made in place while watching that is not plain ASCII (it holds a byte above 127 or
+  // a Ctrl-Z): true when it goes out as it is; false when it holds a byte above 127 and is held
+  // instead.
   bool watched(std::string_view line);
   void decide(bool more);
   // Writes out the held lines, as they are or in UTF-8.

@@ -338,5 +338,37 @@ TEST(TextWriter, UndecidedPast64KiBWritesTheRestInUtf8WithoutAMark) {
   }
 }
 
+// A line made in place whose caller names the characters at its end that may be above 127 or a
+// Ctrl-Z (the splitter's MIS): they are looked at, short and long, as in a line looked at whole.
+TEST(TextWriter, LineMadeInPlaceIsLookedAtInTheEndItNames) {
+  for (const std::string& odd : {std::string("\x1A"), std::string("\xC3\xA9")}) {
+    for (const std::size_t before : {std::size_t{2}, std::size_t{30}}) {
+      SCOPED_TRACE(std::to_string(before) + (odd == "\x1A" ? ", Ctrl-Z" : ", UTF-8"));
+      TempDir dir;
+      TextWriter writer(std::fopen((dir / "t").string().c_str(), "wb"), "t", TextMode::kDecide);
+      std::string written;
+      while (written.size() < 70000) {
+        writer.write_line(BoundedString<135>(std::string(98, 'x')));  // made in place
+        written += std::string(98, 'x') + "\r\n";
+      }
+      const std::string open = odd + std::string(before, 'm');
+      const std::string line = "12 /SEC=5 /MIS=" + open;
+      writer.compose_line<64>(
+          [&line](char* out) {
+            std::memcpy(out, line.data(), line.size());
+            return out + line.size();
+          },
+          open.size());
+      writer.write_line("\xC3\xA9");
+      writer.close();
+      const std::string rest = odd == "\x1A" ? line + "\r\n\xC3\xA9\r\n"
+                                             : "12 /SEC=5 /MIS=\xE2\x94\x9C\xE2\x8C\x90" +
+                                                   std::string(before, 'm') +
+                                                   "\r\n\xE2\x94\x9C\xE2\x8C\x90\r\n";
+      EXPECT_EQ(read_file(dir / "t"), written + rest);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace menu
