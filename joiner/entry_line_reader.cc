@@ -379,26 +379,186 @@ const OptionRow* row_for(const OptionTable& table, const Name& name) {
   return row == kNoRow ? nullptr : &table.rows[row];
 }
 
+// The usual HOT or MIS of an entry with a function, named with three letters, its text
+// starting at `from`: one character other than a blank and "#" with a blank or the end after
+// it, or the rest of the line that MIS holds whole. Returns where the search for the next token
+// starts, or 0 with nothing stored when the token is not of this form.
+std::size_t read_plain_text(const OptionRow& row, std::string_view text, std::size_t start,
+                            RecordBytes& record) {
+  const std::size_t from = start + kPrefixRemoved;
+  const std::size_t size = text.size();
+  if (record[offset::function] == 0 || from > size || text[from - 1] != '=') {
+    return 0;
+  }
+  std::uint8_t* const field = record.data() + row.offset;
+  if (row.kind == OptionKind::kMis) {
+    if (size - from > kTextCapacity) {
+      return 0;
+    }
+    store_text(field, row.capacity, text.substr(from));
+    return size;
+  }
+  if (from == size || text[from] == ' ' || text[from] == '#' ||
+      (from + 1 < size && text[from + 1] != ' ')) {
+    return 0;
+  }
+  const char key = upper(text[from]);
+  store_text(field, row.capacity, {&key, 1});
+  return from + 1 == size ? size : from + 2;
+}
+
+// The "=" after the name of the token at `start` when the token is "/", one to three characters
+// other than "=" and blank, then "="; 0 otherwise.
+std::size_t plain_equals(std::string_view text, std::size_t start) {
+  const std::size_t size = text.size();
+  if (text[start] != '/') {
+    return 0;
+  }
+  std::size_t equals = start + 1;
+  if (size - start >= 8) {
+    // Eight bytes from the token's start, its "/" shifted out: the zero byte shifted in is
+    // neither "=" nor blank.
+    equals += word_scan::name_end(word_scan::load(text.data() + start) >> 8);
+  } else {
+    while (equals < size && text[equals] != '=' && text[equals] != ' ') {
+      ++equals;
+    }
+  }
+  const std::size_t length = equals - start - 1;
+  return length == 0 || length > kNameLength || equals >= size || text[equals] != '=' ? 0 : equals;
+}
+
+// The index of a number row's name in the forms index_in() reads without a word (a digit, or
+// one or two digits), when its row has it; 0 otherwise.
+std::size_t plain_index(const OptionRow& row, const char (&chars)[kNameLength]) {
+  const auto first = static_cast<unsigned char>(chars[1] - '0');
+  const auto second = static_cast<unsigned char>(chars[2] - '0');
+  std::size_t index = 0;
+  switch (row.kind) {
+    case OptionKind::kScalar:
+      index = 1;
+      break;
+    case OptionKind::kDigitIndexed:
+      index = second <= 9 ? second : 0;
+      break;
+    case OptionKind::kNumberIndexed:
+      if (first <= 9 && chars[2] == ' ') {
+        index = first;
+      } else if (first <= 9 && second <= 9) {
+        index = first * 10U + second;
+      }
+      break;
+    default:
+      break;
+  }
+  return index <= row.count ? index : 0;
+}
+
+// The value text at `from` when it is one to nine decimal digits, which cannot pass
+// 2147483647, then a blank or the end of the text: its number and where it ends. `end` is
+// `from` when it is not.
+struct PlainValue {
+  std::uint32_t value;
+  std::size_t end;
+};
+PlainValue plain_value(std::string_view text, std::size_t from) {
+  const std::size_t size = text.size();
+  word_scan::Digits digits{0, 0};
+  if (size - from >= 8) {  // up to seven digits and a blank, in eight bytes
+    digits = word_scan::front_digits(word_scan::load(text.data() + from));
+  }
+  if (digits.count != 0 && digits.count < 8 && text[from + digits.count] == ' ') {
+    return {digits.value, from + digits.count};
+  }
+  std::size_t end = from;
+  std::uint32_t value = 0;
+  for (; end < size && end < from + 9; ++end) {
+    const auto d = static_cast<unsigned char>(text[end] - '0');
+    if (d > 9) {
+      break;
+    }
+    value = value * 10 + d;
+  }
+  if (end < size && text[end] != ' ') {
+    return {0, from};
+  }
+  return {value, end};
+}
+
+// The usual token, read in one pass: "/", a name of one to three characters that a number row
+// takes, with an index its row has, "=", one to nine decimal digits that its element holds as
+// they are (a colour up to 15), then a blank or the end of the text; or the usual HOT or MIS.
+// Returns where the search for the next token starts, or 0 (never a token's next start) when
+// the token is not of these forms; nothing is stored or reported then, and the token is read
+// by the rules above. What it saves: bench/README.md.
+std::size_t read_plain_token(const OptionTable& table, std::string_view text, std::size_t start,
+                             RecordBytes& record) {
+  const std::size_t equals = plain_equals(text, start);
+  if (equals == 0) {
+    return 0;
+  }
+  const std::size_t length = equals - start - 1;
+  const char chars[kNameLength] = {text[start + 1], length >= 2 ? text[start + 2] : ' ',
+                                   length >= 3 ? text[start + 3] : ' '};
+  const std::uint8_t r = table.row_of[name_index(chars[0], chars[1], chars[2])];
+  if (r == kNoRow) {
+    return 0;
+  }
+  const OptionRow& row = table.rows[r];
+  if (!row.is_number()) {
+    return read_plain_text(row, text, start, record);
+  }
+  const std::size_t index = plain_index(row, chars);
+  if (index == 0) {
+    return 0;
+  }
+  const PlainValue value = plain_value(text, equals + 1);
+  if (value.end == equals + 1 || value.value > static_cast<std::uint32_t>(largest(row.width)) ||
+      (row.low_nibble && value.value > 15)) {
+    return 0;
+  }
+  store_element(record, row, index - 1, static_cast<std::int32_t>(value.value));
+  return value.end == text.size() ? value.end : value.end + 1;
+}
+
+// The token that starts at `at` read by the rules: its name up to the first "=", and the row
+// the name selects reads index and value into its field. Returns where the search for the
+// next token starts.
+std::size_t read_by_rules(const OptionTable& table, std::string_view options, std::size_t at,
+                          RecordBytes& record, Reporter& report) {
+  const Token token = token_at(options, at);
+  const OptionRow* const row = row_for(table, token.name);
+  if (row == nullptr) {
+    not_supported(options, token, report);
+    return after_token(options, token.start);
+  }
+  if (row->is_number()) {
+    return read_number_option(*row, options, token, record, report);
+  }
+  return read_text_option(*row, options, token, record, report);
+}
+
 }  // namespace
 }  // namespace entry_line_reader
 
-// For each token: skip the blanks before it, take its name up to the first "=", and let the
-// row the name selects read index and value into its field.
+// For each token, after the blanks before it: a token of the usual forms is read in one pass,
+// any other by the rules.
 void read_entry_line_with(const OptionTable& table, std::string_view options, RecordBytes& record,
                           Reporter& report) {
   using namespace entry_line_reader;
   for (std::size_t at = skip_blanks(options, 0); at < options.size();
        at = skip_blanks(options, at)) {
-    const Token token = token_at(options, at);
-    const OptionRow* const row = row_for(table, token.name);
-    if (row == nullptr) {
-      not_supported(options, token, report);
-      at = after_token(options, token.start);
-    } else if (row->is_number()) {
-      at = read_number_option(*row, options, token, record, report);
-    } else {
-      at = read_text_option(*row, options, token, record, report);
-    }
+    const std::size_t next = read_plain_token(table, options, at, record);
+    at = next != 0 ? next : read_by_rules(table, options, at, record, report);
+  }
+}
+
+void read_entry_line_by_rules_with(const OptionTable& table, std::string_view options,
+                                   RecordBytes& record, Reporter& report) {
+  using namespace entry_line_reader;
+  for (std::size_t at = skip_blanks(options, 0); at < options.size();
+       at = skip_blanks(options, at)) {
+    at = read_by_rules(table, options, at, record, report);
   }
 }
 

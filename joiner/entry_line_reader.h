@@ -18,6 +18,12 @@ namespace menu {
 void read_entry_line_with(const OptionTable& table, std::string_view options, RecordBytes& record,
                           Reporter& report);
 
+// The same, every token read by the general rules: the reference that the one pass over the
+// usual tokens ('/SEC=10', '/N5=3', '/HOT=A', '/MIS=text') in read_entry_line_with() is checked
+// against (tests/entry_line_reader_test.cc, fuzz/entry_line_pass_fuzz.cc).
+void read_entry_line_by_rules_with(const OptionTable& table, std::string_view options,
+                                   RecordBytes& record, Reporter& report);
+
 // The same with the joiner's table.
 inline void read_entry_line(std::string_view options, RecordBytes& record, Reporter& report) {
   read_entry_line_with(kOptionTable, options, record, report);

@@ -305,5 +305,88 @@ TEST(EntryLineReader, HandsEachWarningToTheReporterInTokenOrder) {
   EXPECT_EQ(again, record);
 }
 
+// The one pass over the usual tokens gives what the rules give, record bytes and reported
+// lines, for tokens at each bound of that pass and just past it, each at the end of the line
+// and before a blank and more bytes, in an entry with a function and without one.
+TEST(EntryLineReader, ReadsUsualTokensInOnePassAsTheRulesDo) {
+  const std::string tokens[] = {"/SEC=65535",
+                                "/SEC=65536",
+                                "/AGE=255",
+                                "/AGE=256",
+                                "/FGC=15",
+                                "/FGC=16",
+                                "/BGC=0",
+                                "/SPE=999999999",
+                                "/SPE=2147483647",
+                                "/SPE=-1",
+                                "/CRE=$1C200",
+                                "/N1=5",
+                                "/N9=5",
+                                "/N10=5",
+                                "/N32=7",
+                                "/N33=7",
+                                "/N0=7",
+                                "/N05=7",
+                                "/Nx=7",
+                                "/G5=",
+                                "/G5=1x",
+                                "/g5=01",
+                                "/NF1=3",
+                                "/NF4=3",
+                                "/NF5=3",
+                                "/NF0=3",
+                                "/NF=3",
+                                "/ST7=1",
+                                "/ST8=1",
+                                "/ET1=1439",
+                                "/SE=1",
+                                "/SECO=1",
+                                "/S=1",
+                                "/=1",
+                                "//SEC=1",
+                                "SEC=1",
+                                "/SEC",
+                                "/SEC==1",
+                                "/ZZZ=1",
+                                "/HOT=a",
+                                "/HOT=ab",
+                                "/HOT=#",
+                                "/HOT=#65",
+                                "/HOT=",
+                                "/HOT= ",
+                                "/hot=a",
+                                "/HOTX=a",
+                                "/MIS=",
+                                "/MIS=a b",
+                                "/mis=x",
+                                "/MISS=x",
+                                "/MIS=" + std::string(135, 'm'),
+                                "/MIS=" + std::string(136, 'm'),
+                                "/\x01"
+                                "EC=1",
+                                "/S\xC9"
+                                "C=1"};
+  const std::string_view afters[] = {"", " /AGE=7 tail", "  /N5=12345678 /G1=1"};
+  for (const std::uint8_t function : {std::uint8_t{0}, std::uint8_t{1}}) {
+    for (const std::string& token : tokens) {
+      for (const std::string_view after : afters) {
+        const std::string line = " " + token + std::string(after);
+        SCOPED_TRACE(testing::Message() << "line '" << line << "'");
+        KeptLines kept, by_rules;
+        RecordBytes record = kResetRecord, expected = kResetRecord;
+        record[offset::function] = expected[offset::function] = function;
+        read_entry_line(line, record, kept);
+        read_entry_line_by_rules_with(kOptionTable, line, expected, by_rules);
+        EXPECT_EQ(record, expected);
+        ASSERT_EQ(kept.lines.size(), by_rules.lines.size());
+        for (std::size_t i = 0; i < kept.lines.size(); ++i) {
+          EXPECT_EQ(kept.lines[i].stream, by_rules.lines[i].stream) << i;
+          EXPECT_EQ(kept.lines[i].text, by_rules.lines[i].text) << i;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace menu
