@@ -462,27 +462,9 @@ struct PlainValue {
   std::size_t end;
 };
 PlainValue plain_value(std::string_view text, std::size_t from) {
-  const std::size_t size = text.size();
-  word_scan::Digits digits{0, 0};
-  if (size - from >= 8) {  // up to seven digits and a blank, in eight bytes
-    digits = word_scan::front_digits(word_scan::load(text.data() + from));
-  }
-  if (digits.count != 0 && digits.count < 8 && text[from + digits.count] == ' ') {
-    return {digits.value, from + digits.count};
-  }
-  std::size_t end = from;
-  std::uint32_t value = 0;
-  for (; end < size && end < from + 9; ++end) {
-    const auto d = static_cast<unsigned char>(text[end] - '0');
-    if (d > 9) {
-      break;
-    }
-    value = value * 10 + d;
-  }
-  if (end < size && text[end] != ' ') {
-    return {0, from};
-  }
-  return {value, end};
+  const word_scan::PlainDecimal plain =
+      word_scan::plain_decimal({text.data() + from, text.size() - from});
+  return {plain.value, from + plain.length};
 }
 
 // The usual token, read in one pass: "/", a name of one to three characters that a number row

@@ -73,16 +73,21 @@ struct TokenNumber {
   bool is_number;
   std::size_t length;
 };
-inline TokenNumber token_number(std::string_view text) {
-  // Up to seven decimal digits and the blank after them, the usual value.
+// The usual value at the start of a text: one to nine decimal digits, which cannot pass
+// 2147483647, then a blank or the end of the text. `length` is 0 when the text is not one.
+struct PlainDecimal {
+  std::uint32_t value;
+  std::size_t length;
+};
+inline PlainDecimal plain_decimal(std::string_view text) {
+  // Up to seven decimal digits and the blank after them, in eight bytes.
   if (text.size() >= 8) {
     const Digits digits = front_digits(load(text.data()));
     if (digits.count != 0 && digits.count < 8 && text[digits.count] == ' ') {
-      return {static_cast<std::int32_t>(digits.value), true, digits.count};
+      return {digits.value, digits.count};
     }
   }
-  // Up to nine decimal digits, which cannot pass 2147483647, at the end of the text or before
-  // a blank: the usual last value of a line.
+  // Up to nine, at the end of the text or before a blank: the usual last value of a line.
   std::size_t digits = 0;
   std::uint32_t decimal = 0;
   for (; digits < text.size() && digits < 9; ++digits) {
@@ -93,7 +98,14 @@ inline TokenNumber token_number(std::string_view text) {
     decimal = decimal * 10 + d;
   }
   if (digits != 0 && (digits == text.size() || text[digits] == ' ')) {
-    return {static_cast<std::int32_t>(decimal), true, digits};
+    return {decimal, digits};
+  }
+  return {0, 0};
+}
+
+inline TokenNumber token_number(std::string_view text) {
+  if (const PlainDecimal plain = plain_decimal(text); plain.length != 0) {
+    return {static_cast<std::int32_t>(plain.value), true, plain.length};
   }
   // Anything else: the number syntax, then the rest of the value text up to its blank.
   const FrontNumber number = read_front_number(text);
